@@ -1,0 +1,163 @@
+#include "D88Reader.h"
+
+#include <cstring>
+
+namespace {
+// Image offsets are held as signed 32-bit values; a chain that leaves that
+// range cannot be followed.
+constexpr std::int64_t kMaxImageOffset = 0x7FFFFFFF;
+}  // namespace
+
+D88Reader::D88Reader()
+    : imageCount(0),
+      firstSector(1),
+      lastSector(16),
+      imageOffsets(),
+      diskSize(0),
+      imageOffset(0),
+      trackOffsets(),
+      mediaType(-1),
+      diskName() {}
+
+bool D88Reader::open(const char* path) {
+    close();
+    if (path == nullptr) return true;
+    if (!file.open(path)) return false;
+
+    std::uint8_t header[kDiskHeaderSize];
+    std::int64_t offset = 0;
+    while (imageCount < kMaxImages) {
+        imageOffsets[imageCount] = static_cast<std::int32_t>(offset);
+        if (!file.seekTo(offset) || file.read(header, kDiskHeaderSize) < kDiskHeaderSize) break;
+        offset += readLe32(header + kDiskSizeOffset);
+        ++imageCount;
+        // A chain that runs out of the 32-bit range ends here, as at a short read.
+        if (offset < 0 || offset > kMaxImageOffset) break;
+    }
+    // A file that fails where it should deliver bytes (a directory, a pipe,
+    // which cannot seek) is no file we can read, as opposed to a short one.
+    if (imageCount == 0 && file.hadError()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void D88Reader::close() {
+    file.close();
+    imageCount = 0;
+    mediaType = -1;
+}
+
+bool D88Reader::selectImage(std::int32_t imageIndex) {
+    if (!file.isOpen()) return false;
+    imageOffset = -1;
+    mediaType = -1;
+    diskSize = 0;
+    diskName[0] = '\0';
+    if (imageIndex < 0 || imageIndex >= imageCount) return false;
+
+    std::uint8_t header[kDiskHeaderSize];
+    // open read this header in full; if the file has since shrunk, bytes it
+    // no longer delivers must not become the selection.
+    if (!file.seekTo(imageOffsets[imageIndex]) ||
+        file.read(header, kDiskHeaderSize) < kDiskHeaderSize) {
+        return false;
+    }
+    imageOffset = imageOffsets[imageIndex];
+    for (std::int32_t t = 0; t < kTrackCount; ++t) {
+        trackOffsets[t] = readLe32(header + kTrackTableOffset + kTrackEntrySize * t);
+    }
+    mediaType = header[kMediaTypeOffset];
+    diskSize = readLe32(header + kDiskSizeOffset);
+    std::int32_t length = 0;
+    while (length < kDiskNameLength && header[kDiskNameOffset + length] != 0) ++length;
+    std::memcpy(diskName, header + kDiskNameOffset, static_cast<std::size_t>(length));
+    std::memset(diskName + length, 0, static_cast<std::size_t>(kDiskNameLength - length));
+    return true;
+}
+
+void D88Reader::setSectorRange(std::int32_t first, std::int32_t last) {
+    firstSector = first;
+    lastSector = last;
+}
+
+std::int64_t D88Reader::trackPosition(std::int32_t trackIndex) const {
+    if (!file.isOpen()) return -1;
+    if (trackIndex < 0 || trackIndex >= kTrackCount) return -1;
+    const std::int32_t trackOffset = trackOffsets[trackIndex];
+    // 0 marks a missing track. A negative offset (top bit set) would point
+    // before the image, so it is turned away like one past its end.
+    if (trackOffset <= 0 || trackOffset > diskSize) return -1;
+    return std::int64_t{imageOffset} + trackOffset;
+}
+
+std::int32_t D88Reader::readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                   std::int32_t maxLength) {
+    if (maxLength < 0) return 0;
+    const std::int64_t position = trackPosition(trackIndex);
+    if (position < 0 || !file.seekTo(position)) return 0;
+
+    std::uint8_t header[kSectorHeaderSize];
+    // 64 bits: a hostile track can run on far past any sectorCount.
+    for (std::int64_t index = 0;; ++index) {
+        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return 0;
+        const std::int32_t sectorCount = readLe16(header + kSectorCountOffset);
+        const std::int32_t dataSize = readLe16(header + kDataSizeOffset);
+        if (sectorCount == 0) return 0;
+        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+            const std::int32_t wanted = dataSize < maxLength ? dataSize : maxLength;
+            return file.read(dest, wanted);
+        }
+        if (!file.skip(dataSize)) return 0;
+        // Each header's own count decides whether the track ends here.
+        if (index == sectorCount - 1) return 0;
+    }
+}
+
+std::int32_t D88Reader::readSectors(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                                    std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                    std::int32_t length) {
+    if (n < 0 || n > kMaxSizeCode) return 0;
+    std::int32_t chunk = 128 << n;
+    std::int32_t total = 0;
+    while (total < length) {
+        if (length - total < chunk) chunk = length - total;
+        if (readSector(trackIndex, c, h, r, n, dest + total, chunk) < chunk) return total;
+        total += chunk;
+        // A sector was found, so c, h, r and trackIndex are small and the steps
+        // below cannot overflow.
+        if (r == lastSector) {
+            ++trackIndex;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return total;
+}
+
+std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
+                                      std::int32_t maxLength) {
+    const std::int64_t position = trackPosition(trackIndex);
+    if (position < 0 || !file.seekTo(position)) return 0;
+
+    std::uint8_t header[kSectorHeaderSize];
+    std::int32_t count = 0;
+    for (std::int32_t index = 0; maxLength - count >= kSectorIdSize; ++index) {
+        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
+        std::memcpy(dest + count, header + kSectorIdOffset, kSectorIdSize);
+        count += kSectorIdSize;
+        if (!file.skip(readLe16(header + kDataSizeOffset))) break;
+        // No stop on a count of 0 here: such a header never ends the listing.
+        if (index == readLe16(header + kSectorCountOffset) - 1) break;
+    }
+    return count;
+}

@@ -1,0 +1,105 @@
+// D88Reader: reads the disk images of a D88 file. It enumerates the images the
+// file holds, selects one, finds a sector by its ID inside a track, reads runs
+// of sectors across track sides and lists a track's sector IDs.
+//
+// A reader never writes to the file, allocates nothing and reports failure
+// only through its results: false, or a byte count that is short or 0. Every
+// operation that reads the file starts with a seek of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "D88Format.h"
+#include "FileStream.h"
+#include "LittleEndian.h"
+
+class D88Reader {
+public:
+    // Closed, nothing selected, sector range 1 to 16.
+    D88Reader();
+    // Closes the file if one is open.
+    ~D88Reader() = default;
+    D88Reader(const D88Reader&) = delete;
+    D88Reader& operator=(const D88Reader&) = delete;
+
+    // Opens the D88 file at `path` for reading and enumerates its images
+    // (headers only; at most kMaxImages). A file already open is closed
+    // first. Returns false when the file cannot be opened or cannot be read
+    // as a file (a directory, a pipe); the reader is then closed. Returns true
+    // otherwise, also when the file holds no complete header. Does not select
+    // an image: the previous selection stays in place until selectImage.
+    // A null `path` closes the reader and returns true.
+    bool open(const char* path);
+
+    // Closes the file if one is open; imageCount becomes 0 and mediaType -1.
+    // The selection's other fields and the sector range stay.
+    void close();
+
+    // Makes image `imageIndex` the selected image: loads its track table,
+    // size, media type and name. Returns false, changing nothing, when no file
+    // is open; returns false after clearing the selection when the index is
+    // outside 0 to imageCount - 1 or its header can no longer be read.
+    bool selectImage(std::int32_t imageIndex);
+
+    // Sets the numbers of the first and last sector of a track side, used by
+    // readSectors when a run moves on to the next side. Not tested.
+    void setSectorRange(std::int32_t first, std::int32_t last);
+
+    // Looks in track `trackIndex` of the selected image for the first sector
+    // whose ID is (c, h, r, n) and copies up to `maxLength` bytes of its data
+    // to `dest`. Returns the number of bytes copied: the sector's dataSize
+    // lowered to maxLength, or fewer where the file ends inside the data. 0
+    // when no file is open, the track is missing or out of range, the track
+    // holds no such sector, or maxLength is 0 or negative.
+    std::int32_t readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                            std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                            std::int32_t maxLength);
+
+    // Reads `length` bytes of consecutive sectors of size code `n` into
+    // `dest`, starting at sector (c, h, r, n) of track `trackIndex`, in chunks
+    // of 128 << n bytes. After the side's last sector the run goes on at the
+    // first sector of the next side: the track index goes up by 1 and H flips
+    // (C goes up after H 1). Returns `length` when the whole run was read,
+    // otherwise the bytes of the chunks read in full before the first that
+    // failed; the failed chunk's bytes stay in `dest` uncounted. 0 when
+    // `length` is 0 or less or `n` lies outside 0 to 23.
+    std::int32_t readSectors(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                             std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                             std::int32_t length);
+
+    // Writes the sector IDs (C, H, R, N: 4 bytes each, as stored) of track
+    // `trackIndex` of the selected image to `dest`, in stored order, never a
+    // partial entry and never more than `maxLength` bytes. The listing ends
+    // after the header whose own sectorCount equals its position plus 1, when
+    // `dest` is full, or where the file ends. Returns the number of bytes
+    // written, a multiple of 4; 0 on the failures of readSector.
+    std::int32_t listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
+                               std::int32_t maxLength);
+
+    // The number of images that the last successful open found, 0 to 64; 0
+    // when closed.
+    std::int32_t getImageCount() const { return imageCount; }
+    // The selected image's name, at most 16 bytes as stored, zero-terminated.
+    // Points into the reader; empty when no image has been selected or the
+    // last selection failed on its index.
+    const char* getDiskName() const { return diskName; }
+    // The selected image's media type byte, 0 to 255; -1 when none is selected.
+    std::int32_t getMediaType() const { return mediaType; }
+
+private:
+    // The file position of track `trackIndex`, or -1 when it cannot be read:
+    // no file, index out of range, no such track, or an offset outside the
+    // image.
+    std::int64_t trackPosition(std::int32_t trackIndex) const;
+
+    FileStream file;
+    std::int32_t imageCount;
+    std::int32_t firstSector;
+    std::int32_t lastSector;
+    std::int32_t imageOffsets[kMaxImages];
+    std::int32_t diskSize;
+    std::int32_t imageOffset;
+    std::int32_t trackOffsets[kTrackCount];
+    std::int32_t mediaType;
+    char diskName[kDiskNameLength + 1];
+};

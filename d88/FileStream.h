@@ -1,0 +1,55 @@
+// A read-only file stream with a fixed window of its own. The D88 reader seeks
+// to a track and walks its sector records with small reads and forward skips;
+// the window turns those into one system read per refill, and a seek inside
+// the window costs no system call at all.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class FileStream {
+public:
+    // Bytes held by the window: a track of five 1024-byte sectors, and the
+    // tracks beside it, are scanned in one read.
+    static constexpr std::int32_t kWindowSize = 16384;
+
+    FileStream() = default;
+    ~FileStream() { close(); }
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Opens `path` for binary reading. False when the file cannot be opened;
+    // the stream is then closed.
+    bool open(const char* path);
+    // Closes the file if one is open. Safe to call at any time.
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Moves the read position to `offset` bytes from the start of the file.
+    // No system call is made here; false only for a negative offset.
+    bool seekTo(std::int64_t offset);
+    // Moves the read position `count` bytes forward (0 or more), also past the
+    // end of the file.
+    bool skip(std::int64_t count);
+    // Copies up to `count` bytes from the read position to `dest` and moves
+    // the position past them. Returns the number of bytes the file delivered:
+    // fewer than `count` at the end of the file, after a failed seek or read,
+    // or when the position is out of reach. `dest` beyond the result is not
+    // touched.
+    std::int32_t read(std::uint8_t* dest, std::int32_t count);
+    // True once a seek or read of the underlying file has failed (as opposed
+    // to reaching the end of the file) since `open`.
+    bool hadError() const { return hadError_; }
+
+private:
+    bool refill();
+    bool seekFile(std::int64_t offset);
+
+    std::FILE* file_ = nullptr;
+    std::int64_t position_ = 0;     // logical read position
+    std::int64_t filePosition_ = -1;  // where the file itself stands; -1: unknown
+    std::int64_t windowStart_ = 0;
+    std::int32_t windowLength_ = 0;
+    bool hadError_ = false;
+    std::uint8_t window_[kWindowSize] = {};
+};

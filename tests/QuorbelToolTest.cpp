@@ -1,0 +1,250 @@
+// The quorbel program as a user runs it: arguments, messages, exit status and
+// the exact bytes of every file it leaves in its directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+const std::string kUsage = "Usage: quorbel [d88file]\n";
+const std::string kOpenFailure =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5"
+    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
+const std::string kAllThree = "cutting ... OP\ncutting ... CB\ncutting ... ED\n";
+
+struct Chs {
+    std::uint8_t c, h, r;
+};
+
+Bytes sectorsOf(const std::vector<Chs>& ids) {
+    Bytes all;
+    for (const Chs& id : ids) {
+        const Bytes data = sectorData(id.c, id.h, id.r, 1024);
+        all.insert(all.end(), data.begin(), data.end());
+    }
+    return all;
+}
+
+const Bytes& expectedOp() {
+    static const Bytes bytes = sectorsOf({{24, 0, 1}, {24, 0, 2}, {24, 0, 3}, {24, 0, 4}, {24, 0, 5},
+                                          {24, 1, 1}, {24, 1, 2}, {24, 1, 3}, {24, 1, 4}, {24, 1, 5},
+                                          {25, 0, 1}, {25, 0, 2}});
+    return bytes;
+}
+const Bytes& expectedCb() {
+    static const Bytes bytes = sectorsOf({{4, 0, 4}, {4, 0, 5}, {4, 1, 1}, {4, 1, 2}});
+    return bytes;
+}
+const Bytes& expectedEd() {
+    static const Bytes bytes = sectorsOf({{28, 0, 1}, {28, 0, 2}, {28, 0, 3}, {28, 0, 4}, {28, 0, 5},
+                                          {28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5},
+                                          {29, 0, 1}, {29, 0, 2}});
+    return bytes;
+}
+
+// A standard disk without the given sectors (on tracks 2C + H).
+Bytes diskWithout(const std::vector<Chs>& missing) {
+    D88ImageBuilder disk;
+    for (int c = 0; c < 40; ++c) {
+        for (int h = 0; h < 2; ++h) {
+            std::vector<SectorRecord> sectors;
+            for (int r = 1; r <= 5; ++r) {
+                bool gone = false;
+                for (const Chs& m : missing) gone = gone || (m.c == c && m.h == h && m.r == r);
+                if (!gone) {
+                    sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                             static_cast<std::uint8_t>(r), 3, 5));
+                }
+            }
+            for (SectorRecord& s : sectors) s.sectorCount = static_cast<std::uint16_t>(sectors.size());
+            if (!sectors.empty()) disk.track(2 * c + h, std::move(sectors));
+        }
+    }
+    return disk.build();
+}
+
+class QuorbelToolTest : public ::testing::Test {
+protected:
+    RunResult quorbel(const std::vector<std::string>& args) {
+        return runProgram(QUORBEL_PATH, args, work.path());
+    }
+
+    // Every regular file in the work directory with its bytes.
+    std::map<std::string, Bytes> files() const {
+        std::map<std::string, Bytes> all;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                all[entry.path().filename().string()] = readFile(entry.path().string());
+            }
+        }
+        return all;
+    }
+
+    TempDir work;
+    TempDir inputs;  // D88 files live apart, so that `files` sees only output
+};
+
+TEST_F(QuorbelToolTest, WrongArgumentCountPrintsUsage) {
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    for (const auto& args : {std::vector<std::string>{}, {disk, disk}, {disk, "x", "y"}}) {
+        SCOPED_TRACE(args.size());
+        const RunResult result = quorbel(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, kUsage);
+        EXPECT_TRUE(files().empty());
+    }
+}
+
+TEST_F(QuorbelToolTest, UnopenablePathPrintsTheOpenFailureMessage) {
+    const Bytes old = {'o', 'l', 'd'};
+    work.put("OP", old);
+    for (const std::string& path : {std::string(), inputs.file("missing.d88"), inputs.path()}) {
+        SCOPED_TRACE(path);
+        const RunResult result = quorbel({path});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, kOpenFailure);
+        EXPECT_EQ(result.err.size(), 30u);
+        const auto left = files();
+        EXPECT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.at("OP"), old);
+    }
+}
+
+TEST_F(QuorbelToolTest, PipeOnStandardInputIsRefused) {
+    // A pipe cannot seek, and every lookup starts with a seek.
+    const Bytes disk = D88ImageBuilder().track(48, {sector(24, 0, 1, 3, 1)}).build();
+    const RunResult result = runProgram(QUORBEL_PATH, {"/dev/stdin"}, work.path(), &disk);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, kOpenFailure);
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(QuorbelToolTest, CutsTheThreeRunsOfTheStandardDisk) {
+    const RunResult result = quorbel({inputs.put("disk.d88", standardDisk().build())});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kAllThree);
+    EXPECT_EQ(result.err, "");
+    const auto out = files();
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+TEST_F(QuorbelToolTest, ReadsOnlyTheFirstImage) {
+    // The second image holds the disk the tool wants; the first is empty.
+    const Bytes file = concat({D88ImageBuilder().build(), standardDisk().build()});
+    const RunResult result = quorbel({inputs.put("disk.d88", file)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(QuorbelToolTest, RunsThatDeliverNothingLeaveFilesAlone) {
+    const Bytes old = {'k', 'e', 'e', 'p'};
+    struct Case {
+        const char* what;
+        Bytes disk;
+    } cases[] = {
+        {"empty file", {}},
+        {"shorter than a disk header", Bytes(687, 0)},
+        {"the first sector of every run missing", diskWithout({{24, 0, 1}, {4, 0, 4}, {28, 0, 1}})},
+        {"the first run's first sector cut short",
+         D88ImageBuilder().track(48, {sector(24, 0, 1, 3, 5, 1000)}).build()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work.put("OP", old);
+        work.put("CB", old);
+        work.put("ED", old);
+        const RunResult result = quorbel({inputs.put("disk.d88", c.disk)});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        const auto left = files();
+        EXPECT_EQ(left.size(), 3u);
+        for (const auto& [name, bytes] : left) EXPECT_EQ(bytes, old) << name;
+    }
+}
+
+TEST_F(QuorbelToolTest, RunEndingEarlyLeavesZeroBytesInAFreshProcess) {
+    // Only (24, 0, 1) of the OP run exists in full; CB and ED are complete.
+    const RunResult result = quorbel({inputs.put("disk.d88", diskWithout({{24, 0, 2}}))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kAllThree);
+    Bytes op = sectorsOf({{24, 0, 1}});
+    op.resize(12288, 0);
+    const auto out = files();
+    EXPECT_TRUE(sameBytes(out.at("OP"), op));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+TEST_F(QuorbelToolTest, BytesCarryOverFromTheEarlierCut) {
+    // OP complete; of CB only (4, 0, 4) and (4, 0, 5): CB's second half is
+    // what OP left in the buffer, the data of (24, 0, 3) and (24, 0, 4).
+    const RunResult result = quorbel({inputs.put("disk.d88", diskWithout({{4, 1, 1}}))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kAllThree);
+    const auto out = files();
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), sectorsOf({{4, 0, 4}, {4, 0, 5}, {24, 0, 3}, {24, 0, 4}})));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+TEST_F(QuorbelToolTest, ExistingFilesAreTruncatedAndWrittenAnew) {
+    work.put("OP", Bytes(20000, 'x'));
+    work.put("CB", Bytes(10, 'x'));
+    // ED's run is missing, so the old ED stays as it was.
+    work.put("ED", Bytes(5, 'e'));
+    const RunResult result = quorbel({inputs.put("disk.d88", diskWithout({{28, 0, 1}}))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "cutting ... OP\ncutting ... CB\n");
+    const auto out = files();
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
+    EXPECT_EQ(out.at("ED"), Bytes(5, 'e'));
+}
+
+TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    struct Case {
+        const char* what;
+        const char* failing;
+        const char* message;  // the message's start; the reason follows
+        void (*prepare)(const std::string& path);
+    } cases[] = {
+        {"OP is a directory", "OP", "quorbel: cannot create OP: ",
+         [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
+        {"CB is on a full disk", "CB", "quorbel: cannot write CB: ",
+         [](const std::string& p) { ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir.file(c.failing));
+        const RunResult result = runProgram(QUORBEL_PATH, {disk}, dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, kAllThree);
+        EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
+        EXPECT_GT(result.err.size(), std::string(c.message).size() + 1);
+        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+        for (const auto& [name, expected] :
+             {std::pair{"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}}) {
+            if (std::string(name) != c.failing) {
+                EXPECT_TRUE(sameBytes(readFile(dir.file(name)), *expected)) << name;
+            }
+        }
+    }
+}
+
+}  // namespace

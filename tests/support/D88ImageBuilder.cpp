@@ -1,0 +1,148 @@
+#include "D88ImageBuilder.h"
+
+#include <cstdio>
+
+#include "d88/D88Format.h"
+
+Bytes sectorData(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::size_t size) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 + c * 31 + h * 97 + r * 53 + (i >> 8));
+    }
+    const std::uint8_t mark[] = {c, h, r, 0xA5};
+    for (std::size_t i = 0; i < size && i < sizeof mark; ++i) data[i] = mark[i];
+    return data;
+}
+
+SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n,
+                    std::uint16_t sectorCount, std::int32_t size) {
+    SectorRecord record;
+    record.c = c;
+    record.h = h;
+    record.r = r;
+    record.n = n;
+    record.sectorCount = sectorCount;
+    record.data = sectorData(c, h, r, size < 0 ? std::size_t{128} << n : std::size_t(size));
+    return record;
+}
+
+D88ImageBuilder& D88ImageBuilder::name(const std::string& name) {
+    name_ = name.substr(0, kDiskNameLength);
+    return *this;
+}
+
+D88ImageBuilder& D88ImageBuilder::mediaType(std::uint8_t type) {
+    mediaType_ = type;
+    return *this;
+}
+
+D88ImageBuilder& D88ImageBuilder::track(int trackIndex, std::vector<SectorRecord> sectors) {
+    tracks_.emplace_back(trackIndex, std::move(sectors));
+    return *this;
+}
+
+D88ImageBuilder& D88ImageBuilder::trackOffset(int trackIndex, std::uint32_t raw) {
+    offsetOverrides_[trackIndex] = raw;
+    return *this;
+}
+
+D88ImageBuilder& D88ImageBuilder::diskSize(std::uint32_t raw) {
+    diskSizeOverridden_ = true;
+    diskSize_ = raw;
+    return *this;
+}
+
+D88ImageBuilder& D88ImageBuilder::trailer(Bytes bytes) {
+    trailer_ = std::move(bytes);
+    return *this;
+}
+
+namespace {
+std::size_t trackEntry(int trackIndex) {
+    return static_cast<std::size_t>(kTrackTableOffset + kTrackEntrySize * trackIndex);
+}
+}  // namespace
+
+Bytes D88ImageBuilder::build() const {
+    Bytes image(kDiskHeaderSize, 0);
+    for (std::size_t i = 0; i < name_.size(); ++i) {
+        image[kDiskNameOffset + i] = static_cast<std::uint8_t>(name_[i]);
+    }
+    image[kMediaTypeOffset] = mediaType_;
+    for (const auto& [trackIndex, sectors] : tracks_) {
+        putLe32(image, trackEntry(trackIndex),
+                static_cast<std::uint32_t>(image.size()));
+        for (const SectorRecord& s : sectors) {
+            Bytes header(kSectorHeaderSize, 0);
+            header[0] = s.c;
+            header[1] = s.h;
+            header[2] = s.r;
+            header[3] = s.n;
+            putLe16(header, kSectorCountOffset, s.sectorCount);
+            putLe16(header, kDataSizeOffset,
+                    s.dataSize < 0 ? static_cast<std::uint32_t>(s.data.size())
+                                   : static_cast<std::uint32_t>(s.dataSize));
+            image.insert(image.end(), header.begin(), header.end());
+            image.insert(image.end(), s.data.begin(), s.data.end());
+        }
+    }
+    image.insert(image.end(), trailer_.begin(), trailer_.end());
+    for (const auto& [trackIndex, raw] : offsetOverrides_) {
+        putLe32(image, trackEntry(trackIndex), raw);
+    }
+    putLe32(image, kDiskSizeOffset,
+            diskSizeOverridden_ ? diskSize_ : static_cast<std::uint32_t>(image.size()));
+    return image;
+}
+
+D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack) {
+    D88ImageBuilder disk;
+    disk.name("STANDARD 2D").mediaType(0x00);
+    for (int c = 0; c < cylinders; ++c) {
+        for (int h = 0; h < 2; ++h) {
+            std::vector<SectorRecord> sectors;
+            for (int r = 1; r <= sectorsPerTrack; ++r) {
+                sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                         static_cast<std::uint8_t>(r), 3,
+                                         static_cast<std::uint16_t>(sectorsPerTrack)));
+            }
+            disk.track(2 * c + h, std::move(sectors));
+        }
+    }
+    return disk;
+}
+
+Bytes concat(const std::vector<Bytes>& parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    bytes.at(at) = static_cast<std::uint8_t>(value);
+    bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    putLe16(bytes, at, value & 0xFFFF);
+    putLe16(bytes, at + 2, value >> 16);
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+Bytes readFile(const std::string& path) {
+    Bytes bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    std::uint8_t chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::fclose(f);
+    return bytes;
+}

@@ -1,0 +1,65 @@
+// Builds D88 files in memory for tests, fuzz seeds and benchmarks, so that each
+// fixture shows the bytes that matter: sector records are laid out back to
+// back, track by track, and the disk header is filled in to match, unless a
+// test overrides a field with raw bytes of its own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct SectorRecord {
+    std::uint8_t c = 0, h = 0, r = 0, n = 0;
+    std::uint16_t sectorCount = 0;
+    Bytes data;               // the bytes that follow the header
+    std::int32_t dataSize = -1;  // the header's dataSize; -1: data.size()
+};
+
+// The data of sector (c, h, r): its first bytes are c, h, r and 0xA5, so that
+// any sector is recognised in a dump; the rest is a pattern.
+Bytes sectorData(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::size_t size);
+
+// Sector (c, h, r, n) with sectorData of `size` bytes (default 128 << n).
+SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n,
+                    std::uint16_t sectorCount, std::int32_t size = -1);
+
+class D88ImageBuilder {
+public:
+    D88ImageBuilder& name(const std::string& name);  // at most 16 bytes are kept
+    D88ImageBuilder& mediaType(std::uint8_t type);
+    // Adds a track; tracks are stored in the order they are added.
+    D88ImageBuilder& track(int trackIndex, std::vector<SectorRecord> sectors);
+    // Stores `raw` in the track table in place of the computed offset.
+    D88ImageBuilder& trackOffset(int trackIndex, std::uint32_t raw);
+    // Stores `raw` as diskSize in place of the image's real size.
+    D88ImageBuilder& diskSize(std::uint32_t raw);
+    // Bytes after the last track, counted in the real size.
+    D88ImageBuilder& trailer(Bytes bytes);
+
+    Bytes build() const;
+
+private:
+    std::string name_;
+    std::uint8_t mediaType_ = 0;
+    std::vector<std::pair<int, std::vector<SectorRecord>>> tracks_;
+    std::map<int, std::uint32_t> offsetOverrides_;
+    bool diskSizeOverridden_ = false;
+    std::uint32_t diskSize_ = 0;
+    Bytes trailer_;
+};
+
+// The disk the tool expects: `cylinders` cylinders of two sides, five sectors
+// R 1 to 5 of 1024 bytes on each side (track index 2C + H), every sector
+// holding sectorData(C, H, R).
+D88ImageBuilder standardDisk(int cylinders = 40, int sectorsPerTrack = 5);
+
+Bytes concat(const std::vector<Bytes>& parts);
+void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value);
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
+
+// Writes `bytes` to `path`; false on any failure.
+bool writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);

@@ -1,0 +1,105 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorbel-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::put(const std::string& name, const Bytes& bytes) const {
+    const std::string path = file(name);
+    if (!writeFile(path, bytes)) ADD_FAILURE() << "cannot write " << path;
+    return path;
+}
+
+namespace {
+std::string hexLine(const Bytes& bytes, std::size_t from) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06zx", from);
+    std::string line = text;
+    for (std::size_t i = from; i < from + 16 && i < bytes.size(); ++i) {
+        std::snprintf(text, sizeof text, " %02x", bytes[i]);
+        line += text;
+    }
+    return line + "\n";
+}
+}  // namespace
+
+::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    const std::size_t row = at & ~std::size_t{15};
+    std::string dump;
+    for (std::size_t from = row >= 32 ? row - 32 : 0; from <= row + 32; from += 16) {
+        dump += "  actual   " + hexLine(actual, from) + "  expected " + hexLine(expected, from);
+    }
+    return ::testing::AssertionFailure()
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+           << at << "\n"
+           << dump;
+}
+
+namespace {
+std::string slurp(const std::string& path) {
+    const Bytes bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+}  // namespace
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, const Bytes* input) {
+    TempDir capture;
+    const std::string outPath = capture.file("stdout");
+    const std::string errPath = capture.file("stderr");
+    std::vector<std::string> argvStrings{program};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    if (input != nullptr) {
+        if (input->size() > 65536 || ::pipe(pipeFds) != 0 ||
+            ::write(pipeFds[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+            ADD_FAILURE() << "cannot fill the input pipe";
+            return {};
+        }
+        ::close(pipeFds[1]);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = input != nullptr ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (input != nullptr) ::close(pipeFds[0]);
+    RunResult result;
+    int wstatus = 0;
+    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    }
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}

@@ -1,0 +1,44 @@
+// Helpers shared by the tests: scratch directories, byte comparison with a hex
+// dump at the first difference, and running a built program as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "D88ImageBuilder.h"
+
+// A fresh directory under the system's temporary directory, removed with all
+// it holds when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes `bytes` to `name` inside the directory and returns its path.
+    std::string put(const std::string& name, const Bytes& bytes) const;
+
+private:
+    std::string path_;
+};
+
+// Success when the two are equal; otherwise the first differing offset and a
+// hex dump of both around it.
+::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected);
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` in directory `dir` and collects its exit status
+// and both output streams. Standard input is /dev/null, or a pipe that holds
+// `input` (at most 64 KiB, what a pipe takes without a reader).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, const Bytes* input = nullptr);
