@@ -1,0 +1,77 @@
+// d88list: shows what a D88 file holds: its images, with their names and
+// media types, and the sector IDs of every track, in stored order.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "d88/D88Reader.h"
+
+namespace {
+
+D88Reader reader;
+
+// Room for the IDs of 1024 sectors, far more than any real track holds; a
+// hostile track whose counts never end its listing fills it and is cut there.
+constexpr std::int32_t kMaxListedSectors = 1024;
+std::uint8_t ids[kMaxListedSectors * kSectorIdSize];
+
+// Writes `text` as stored, but control bytes as \xNN, so that a disk name or a
+// path cannot drive the terminal.
+void putEscaped(const char* text, std::FILE* out) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        const unsigned char byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::fprintf(out, "\\x%02X", byte);
+        } else {
+            std::fputc(byte, out);
+        }
+    }
+}
+
+void listTracks() {
+    for (std::int32_t track = 0; track < kTrackCount; ++track) {
+        const std::int32_t bytes = reader.listSectorIds(track, ids, sizeof ids);
+        if (bytes == 0) continue;
+        std::printf("  track %d:", static_cast<int>(track));
+        for (std::int32_t at = 0; at < bytes; at += kSectorIdSize) {
+            std::printf("%s %u %u %u %u", at == 0 ? "" : ",", ids[at], ids[at + 1], ids[at + 2],
+                        ids[at + 3]);
+        }
+        std::fputs(bytes == static_cast<std::int32_t>(sizeof ids) ? ", ...\n" : "\n", stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("Usage: d88list [d88file]\n", stderr);
+        return 1;
+    }
+    if (!reader.open(argv[1])) {
+        const int error = errno;
+        std::fputs("d88list: cannot open ", stderr);
+        putEscaped(argv[1], stderr);
+        std::fprintf(stderr, ": %s\n", error != 0 ? std::strerror(error) : "not a readable file");
+        return 1;
+    }
+    const std::int32_t imageCount = reader.getImageCount();
+    std::printf("images: %d\n", static_cast<int>(imageCount));
+    for (std::int32_t image = 0; image < imageCount; ++image) {
+        std::printf("image %d: ", static_cast<int>(image));
+        // The file may have changed since it was opened.
+        if (!reader.selectImage(image)) {
+            std::fputs("header no longer readable\n", stdout);
+            continue;
+        }
+        std::fputs("name \"", stdout);
+        putEscaped(reader.getDiskName(), stdout);
+        std::printf("\", media type 0x%02X\n", static_cast<unsigned>(reader.getMediaType()));
+        listTracks();
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

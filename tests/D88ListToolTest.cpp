@@ -1,0 +1,76 @@
+// The d88list program: the exact listing of a small multi-image file, and its
+// errors.
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
+    return runProgram(D88LIST_PATH, args, dir);
+}
+
+TEST(D88ListToolTest, ListsEveryImageAndTrack) {
+    TempDir dir;
+    const Bytes file = concat({
+        D88ImageBuilder()
+            .name("ALPHA")
+            .mediaType(0x20)
+            .track(3, {sector(1, 1, 9, 0, 1)})
+            .track(0, {sector(0, 0, 1, 1, 2), sector(0, 0, 2, 1, 2)})
+            .build(),
+        // A name that would clear the screen, and a media type of 0xFF.
+        D88ImageBuilder().name("A\x1b[2J\x7f~").mediaType(0xFF).build(),
+        D88ImageBuilder().name("\x83\x74\x83\x40").track(163, {sector(255, 255, 255, 255, 1)}).build(),
+    });
+    const RunResult result = d88list({dir.put("disk.d88", file)}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "images: 3\n"
+              "image 0: name \"ALPHA\", media type 0x20\n"
+              "  track 0: 0 0 1 1, 0 0 2 1\n"
+              "  track 3: 1 1 9 0\n"
+              "image 1: name \"A\\x1B[2J\\x7F~\", media type 0xFF\n"
+              "image 2: name \"\x83\x74\x83\x40\", media type 0x00\n"
+              "  track 163: 255 255 255 255\n");
+}
+
+TEST(D88ListToolTest, EndlessTrackIsCutAtTheListingBuffer) {
+    // 1100 headers that all claim a count of 0: no header ends the listing.
+    std::vector<SectorRecord> endless(1100, sector(7, 0, 1, 0, 0, 0));
+    TempDir dir;
+    const RunResult result =
+        d88list({dir.put("disk.d88", D88ImageBuilder().track(2, endless).build())}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    std::string expected = "images: 1\nimage 0: name \"\", media type 0x00\n  track 2:";
+    for (int i = 0; i < 1024; ++i) expected += i == 0 ? " 7 0 1 0" : ", 7 0 1 0";
+    EXPECT_EQ(result.out, expected + ", ...\n");
+}
+
+TEST(D88ListToolTest, UsageErrorsAndFilesWithoutImages) {
+    TempDir dir;
+    const std::string empty = dir.put("empty.d88", {});
+    for (const auto& args : {std::vector<std::string>{}, {empty, empty}}) {
+        const RunResult result = d88list(args, dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Usage: d88list [d88file]\n");
+    }
+
+    const RunResult missing = d88list({"no\x1b]such.d88"}, dir.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "d88list: cannot open no\\x1B]such.d88: No such file or directory\n");
+
+    const RunResult directory = d88list({dir.path()}, dir.path());
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err.rfind("d88list: cannot open ", 0), 0u);
+
+    const RunResult none = d88list({empty}, dir.path());
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "images: 0\n");
+    EXPECT_EQ(none.err, "");
+}
+
+}  // namespace
