@@ -257,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 got = reader.readSectors(track, c, h, r, n, real.start(), length);
                 want = expected.readSectors(track, c, h, r, n, model.start(), length);
                 FUZZ_CHECK(got >= 0 && got <= (length > 0 ? length : 0));
+                mayTouch = got;
                 if (n >= 0 && n <= kMaxSizeCode && got < length) {
                     const std::int32_t chunk = 128 << n;
                     FUZZ_CHECK(got % chunk == 0);

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -120,7 +123,9 @@ TEST_F(QuorbelToolTest, UnopenablePathPrintsTheOpenFailureMessage) {
 TEST_F(QuorbelToolTest, PipeOnStandardInputIsRefused) {
     // A pipe cannot seek, and every lookup starts with a seek.
     const Bytes disk = D88ImageBuilder().track(48, {sector(24, 0, 1, 3, 1)}).build();
-    const RunResult result = runProgram(QUORBEL_PATH, {"/dev/stdin"}, work.path(), &disk);
+    RunOptions options;
+    options.input = &disk;
+    const RunResult result = runProgram(QUORBEL_PATH, {"/dev/stdin"}, work.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, kOpenFailure);
@@ -238,12 +243,58 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
         EXPECT_GT(result.err.size(), std::string(c.message).size() + 1);
         EXPECT_EQ(result.err.back(), '\n');
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"CB", "ED", "OP"}));
         for (const auto& [name, expected] :
              {std::pair{"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}}) {
             if (std::string(name) != c.failing) {
                 EXPECT_TRUE(sameBytes(readFile(dir.file(name)), *expected)) << name;
             }
         }
+    }
+}
+
+TEST_F(QuorbelToolTest, FailedCloseIsReported) {
+    const std::string shim = preloadShim();
+    if (shim.empty()) GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_FAIL_CLOSE", "CB"}};
+    const RunResult result =
+        runProgram(QUORBEL_PATH, {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kAllThree);
+    EXPECT_EQ(result.err, "quorbel: cannot write CB: " + std::string(std::strerror(EIO)) + "\n");
+    const auto out = files();
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+// The tool's own code allocates nothing: every allocation of a whole cut is
+// made by the C library (for its streams) or the dynamic loader.
+TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
+    const std::string shim = preloadShim();
+    if (shim.empty()) GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    RunOptions options;
+    const std::string log = inputs.file("allocations.log");
+    options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
+    const RunResult result =
+        runProgram(QUORBEL_PATH, {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    ASSERT_EQ(result.status, 0);
+    ASSERT_EQ(result.out, kAllThree);
+    const Bytes text = readFile(log);
+    const std::string lines(text.begin(), text.end());
+    // fopen allocates each FILE: at least the D88 file's and the three outputs'.
+    EXPECT_GE(std::count(lines.begin(), lines.end(), '\n'), 4) << lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = lines.substr(start, end - start);
+        const bool cLibrary = line.find("/libc.so.6") != std::string::npos ||
+                              line.find("/ld-linux") != std::string::npos;
+        EXPECT_TRUE(cLibrary) << "allocated outside the C library: " << line;
     }
 }
 

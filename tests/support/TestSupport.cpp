@@ -61,11 +61,13 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir, const Bytes* input) {
+                     const std::string& dir, const RunOptions& options) {
+    const Bytes* input = options.input;
     TempDir capture;
     const std::string outPath = capture.file("stdout");
     const std::string errPath = capture.file("stderr");
-    std::vector<std::string> argvStrings{program};
+    std::vector<std::string> argvStrings = testLauncher();
+    argvStrings.push_back(program);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argvStrings) argv.push_back(s.data());
@@ -90,7 +92,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
             ::_exit(127);
         }
-        ::execv(program.c_str(), argv.data());
+        for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     if (input != nullptr) ::close(pipeFds[0]);
@@ -102,4 +105,27 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+std::vector<std::string> testLauncher() {
+    std::vector<std::string> words;
+    const char* launcher = std::getenv("QUORBEL_TEST_LAUNCHER");
+    std::string word;
+    for (const char* p = launcher != nullptr ? launcher : ""; ; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*p == '\0') break;
+        } else {
+            word += *p;
+        }
+    }
+    return words;
+}
+
+std::string preloadShim() {
+#if defined(QUORBEL_PRELOAD_SHIM) && !defined(QUORBEL_SANITIZED)
+    if (testLauncher().empty()) return QUORBEL_PRELOAD_SHIM;
+#endif
+    return {};
 }

@@ -37,8 +37,24 @@ struct RunResult {
     std::string err;
 };
 
+struct RunOptions {
+    // Standard input: a pipe that holds these bytes (at most 64 KiB, what a
+    // pipe takes without a reader), or /dev/null when null.
+    const Bytes* input = nullptr;
+    // Added to the program's environment.
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
 // Runs `program` with `args` in directory `dir` and collects its exit status
-// and both output streams. Standard input is /dev/null, or a pipe that holds
-// `input` (at most 64 KiB, what a pipe takes without a reader).
+// and both output streams. When QUORBEL_TEST_LAUNCHER is set (for example to
+// a valgrind command line), its words are put in front of the program.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir, const Bytes* input = nullptr);
+                     const std::string& dir, const RunOptions& options = {});
+
+// The launcher words from QUORBEL_TEST_LAUNCHER; empty when it is not set.
+std::vector<std::string> testLauncher();
+
+// The path of the preload library that watches allocations and breaks
+// fclose on request, or empty when the tests cannot use it (sanitizer and
+// launcher runs bring allocators of their own).
+std::string preloadShim();

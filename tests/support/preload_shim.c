@@ -1,0 +1,150 @@
+/* A library the tool tests preload into the quorbel process to watch and
+ * break what the C library does for it:
+ * - every heap allocation is logged with the object that called the
+ *   allocator, to QUORBEL_ALLOC_LOG at exit, so a test can show that the
+ *   tool's own code allocates nothing;
+ * - the fclose of the stream opened for QUORBEL_FAIL_CLOSE reports failure
+ *   (EIO) after closing it for real, as a failing disk or network share may.
+ * It is C, so that preloading it brings no C++ runtime (and its allocations)
+ * into the process. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+typedef void* (*MallocFn)(size_t);
+typedef void* (*CallocFn)(size_t, size_t);
+typedef void* (*ReallocFn)(void*, size_t);
+typedef void (*FreeFn)(void*);
+typedef FILE* (*FopenFn)(const char*, const char*);
+typedef int (*FcloseFn)(FILE*);
+
+static MallocFn realMalloc;
+static CallocFn realCalloc;
+static ReallocFn realRealloc;
+static FreeFn realFree;
+
+/* dlsym itself may allocate before the real allocator is known: such calls
+ * are served from here, and never freed. */
+static _Alignas(16) char bootstrap[8192];
+static size_t bootstrapUsed;
+static int resolving;
+
+static void* bootstrapAlloc(size_t size) {
+    const size_t rounded = (size + 15) & ~(size_t)15;
+    if (bootstrapUsed + rounded > sizeof bootstrap) return NULL;
+    void* p = bootstrap + bootstrapUsed;
+    bootstrapUsed += rounded;
+    return p;
+}
+
+static int fromBootstrap(void* p) {
+    return (char*)p >= bootstrap && (char*)p < bootstrap + sizeof bootstrap;
+}
+
+static void resolve(void) {
+    if (realMalloc != NULL || resolving) return;
+    resolving = 1;
+    realMalloc = (MallocFn)dlsym(RTLD_NEXT, "malloc");
+    realCalloc = (CallocFn)dlsym(RTLD_NEXT, "calloc");
+    realRealloc = (ReallocFn)dlsym(RTLD_NEXT, "realloc");
+    realFree = (FreeFn)dlsym(RTLD_NEXT, "free");
+    resolving = 0;
+}
+
+enum { kMaxLogged = 256 };
+static struct {
+    const void* caller;
+    size_t size;
+} allocations[kMaxLogged];
+static size_t allocationCount;
+
+static void record(const void* caller, size_t size) {
+    if (allocationCount < kMaxLogged) {
+        allocations[allocationCount].caller = caller;
+        allocations[allocationCount].size = size;
+    }
+    ++allocationCount;
+}
+
+/* Runs after the process's own destructors, when the tool has closed its D88 file. */
+__attribute__((destructor)) static void writeAllocationLog(void) {
+    const char* path = getenv("QUORBEL_ALLOC_LOG");
+    if (path == NULL) return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    char line[512];
+    for (size_t i = 0; i < allocationCount && i < kMaxLogged; ++i) {
+        Dl_info info = {0};
+        const char* object =
+            dladdr(allocations[i].caller, &info) != 0 && info.dli_fname != NULL ? info.dli_fname : "?";
+        const int n = snprintf(line, sizeof line, "%zu %s\n", allocations[i].size, object);
+        if (n <= 0 || write(fd, line, (size_t)n) < 0) break;
+    }
+    if (allocationCount > kMaxLogged) {
+        const int n = snprintf(line, sizeof line, "0 more than %d allocations\n", kMaxLogged);
+        if (n > 0 && write(fd, line, (size_t)n) < 0) {
+            /* nothing more to do: the log is incomplete either way */
+        }
+    }
+    close(fd);
+}
+
+void* malloc(size_t size) {
+    resolve();
+    if (realMalloc == NULL) return bootstrapAlloc(size);
+    record(__builtin_return_address(0), size);
+    return realMalloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+    resolve();
+    if (realCalloc == NULL) return bootstrapAlloc(count * size); /* static storage: zero */
+    record(__builtin_return_address(0), count * size);
+    return realCalloc(count, size);
+}
+
+void* realloc(void* p, size_t size) {
+    resolve();
+    if (fromBootstrap(p)) {
+        void* moved = realMalloc != NULL ? realMalloc(size) : bootstrapAlloc(size);
+        /* The old size is unknown; the arena's end bounds it. */
+        const size_t left = (size_t)(bootstrap + sizeof bootstrap - (char*)p);
+        if (moved != NULL) memcpy(moved, p, size < left ? size : left);
+        return moved;
+    }
+    if (realRealloc == NULL) return bootstrapAlloc(size);
+    record(__builtin_return_address(0), size);
+    return realRealloc(p, size);
+}
+
+void free(void* p) {
+    if (p == NULL || fromBootstrap(p)) return;
+    resolve();
+    if (realFree != NULL) realFree(p);
+}
+
+static FILE* failingStream;
+
+FILE* fopen(const char* path, const char* mode) {
+    static FopenFn real;
+    if (real == NULL) real = (FopenFn)dlsym(RTLD_NEXT, "fopen");
+    FILE* stream = real(path, mode);
+    const char* failing = getenv("QUORBEL_FAIL_CLOSE");
+    if (stream != NULL && failing != NULL && strcmp(path, failing) == 0) failingStream = stream;
+    return stream;
+}
+
+int fclose(FILE* stream) {
+    static FcloseFn real;
+    if (real == NULL) real = (FcloseFn)dlsym(RTLD_NEXT, "fclose");
+    const int result = real(stream);
+    if (stream == NULL || stream != failingStream) return result;
+    failingStream = NULL;
+    errno = EIO;
+    return EOF;
+}
