@@ -1,6 +1,7 @@
 #include "D88ImageBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "d88/D88Format.h"
 
@@ -22,6 +23,10 @@ SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t
     record.r = r;
     record.n = n;
     record.sectorCount = sectorCount;
+    if (size < 0 && n > 7) {
+        std::fprintf(stderr, "sector: give the data size of a sector with size code %d\n", n);
+        std::abort();
+    }
     record.data = sectorData(c, h, r, size < 0 ? std::size_t{128} << n : std::size_t(size));
     return record;
 }

@@ -22,7 +22,8 @@ struct SectorRecord {
 // any sector is recognised in a dump; the rest is a pattern.
 Bytes sectorData(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::size_t size);
 
-// Sector (c, h, r, n) with sectorData of `size` bytes (default 128 << n).
+// Sector (c, h, r, n) with sectorData of `size` bytes (default 128 << n, for
+// n up to 7).
 SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n,
                     std::uint16_t sectorCount, std::int32_t size = -1);
 
