@@ -28,7 +28,7 @@ bool D88Reader::open(const char* path) {
     std::int64_t offset = 0;
     while (imageCount < kMaxImages) {
         imageOffsets[imageCount] = static_cast<std::int32_t>(offset);
-        if (!file.seekTo(offset) || file.read(header, kDiskHeaderSize) < kDiskHeaderSize) break;
+        if (file.readAt(offset, header, kDiskHeaderSize) < kDiskHeaderSize) break;
         offset += readLe32(header + kDiskSizeOffset);
         ++imageCount;
         // A chain that runs out of the 32-bit range ends here, as at a short read.
@@ -60,8 +60,7 @@ bool D88Reader::selectImage(std::int32_t imageIndex) {
     std::uint8_t header[kDiskHeaderSize];
     // open read this header in full; if the file has since shrunk, bytes it
     // no longer delivers must not become the selection.
-    if (!file.seekTo(imageOffsets[imageIndex]) ||
-        file.read(header, kDiskHeaderSize) < kDiskHeaderSize) {
+    if (file.readAt(imageOffsets[imageIndex], header, kDiskHeaderSize) < kDiskHeaderSize) {
         return false;
     }
     imageOffset = imageOffsets[imageIndex];

@@ -62,16 +62,34 @@ std::int32_t FileStream::read(std::uint8_t* dest, std::int32_t count) {
     return done;
 }
 
-// Loads the window from the read position on. False when the file delivers
-// nothing there.
-bool FileStream::refill() {
-    windowStart_ = position_;
-    windowLength_ = 0;
-    if (filePosition_ != position_ && !seekFile(position_)) {
+std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
+    if (file_ == nullptr || count <= 0 || !seekTo(offset)) return 0;
+    const std::int64_t inWindow = offset - windowStart_;
+    if (inWindow >= 0 && inWindow + count <= windowLength_) return read(dest, count);
+    if (!moveFileTo(offset)) return 0;
+    std::clearerr(file_);
+    const std::size_t n = std::fread(dest, 1, static_cast<std::size_t>(count), file_);
+    if (n < static_cast<std::size_t>(count) && std::ferror(file_)) {
         hadError_ = true;
         filePosition_ = -1;
-        return false;
+        return 0;
     }
+    filePosition_ = offset + static_cast<std::int64_t>(n);
+    position_ = filePosition_;
+    return static_cast<std::int32_t>(n);
+}
+
+// Loads the window so that it holds the read position. False when the file
+// delivers nothing there.
+bool FileStream::refill() {
+    // A position a little ahead of where the file stands (a scan that skipped
+    // past the window's end) is reached by reading on, without a seek.
+    const std::int64_t gap = position_ - filePosition_;
+    const std::int64_t start =
+        filePosition_ >= 0 && gap >= 0 && gap < kWindowSize / 4 ? filePosition_ : position_;
+    windowStart_ = start;
+    windowLength_ = 0;
+    if (!moveFileTo(start)) return false;
     std::clearerr(file_);  // an earlier end of file must not end this read
     const std::size_t n = std::fread(window_, 1, sizeof window_, file_);
     if (n < sizeof window_ && std::ferror(file_)) {
@@ -80,8 +98,20 @@ bool FileStream::refill() {
         return false;
     }
     windowLength_ = static_cast<std::int32_t>(n);
-    filePosition_ = position_ + windowLength_;
-    return n > 0;
+    filePosition_ = start + windowLength_;
+    return position_ - windowStart_ < windowLength_;
+}
+
+// Seeks the file itself to `offset`, unless it stands there already.
+bool FileStream::moveFileTo(std::int64_t offset) {
+    if (filePosition_ == offset) return true;
+    if (!seekFile(offset)) {
+        hadError_ = true;
+        filePosition_ = -1;
+        return false;
+    }
+    filePosition_ = offset;
+    return true;
 }
 
 // Seeks in steps of at most LONG_MAX, so that positions beyond it are reached

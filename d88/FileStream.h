@@ -37,6 +37,12 @@ public:
     // or when the position is out of reach. `dest` beyond the result is not
     // touched.
     std::int32_t read(std::uint8_t* dest, std::int32_t count);
+    // Reads `count` bytes at `offset` straight into `dest` and leaves the
+    // read position after them. Meant for records read once, far apart (the
+    // disk headers of a chain): they are served from the window when it holds
+    // them, otherwise read directly, and the window is kept. Returns the
+    // number of bytes delivered, as read does.
+    std::int32_t readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
     // True once a seek or read of the underlying file has failed (as opposed
     // to reaching the end of the file) since `open`.
     bool hadError() const { return hadError_; }
@@ -44,6 +50,7 @@ public:
 private:
     bool refill();
     bool seekFile(std::int64_t offset);
+    bool moveFileTo(std::int64_t offset);
 
     std::FILE* file_ = nullptr;
     std::int64_t position_ = 0;     // logical read position

@@ -43,6 +43,8 @@ CutOutcome cutFile(const CutEntry& entry) {
         std::fprintf(stderr, "quorbel: cannot create %s: %s\n", entry.fileName, reason(errno));
         return CutOutcome::kWriteFailed;
     }
+    // One write of the whole file; a stream buffer would only copy it first.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     const std::size_t size = static_cast<std::size_t>(entry.size);
     errno = 0;
     const bool written = std::fwrite(cutBuffer + entry.skip, 1, size, out) == size;
