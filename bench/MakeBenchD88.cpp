@@ -1,0 +1,63 @@
+// Writes the D88 files of the whole-process benchmark into a directory, each
+// with a .offsets file beside it: the file offsets of the 28 sectors the tool
+// cuts, in the order of its three runs, for the floor program.
+#include <cstdio>
+#include <string>
+
+#include "BenchDisks.h"
+
+namespace {
+
+struct Wanted {
+    int trackIndex, c, h, r;
+};
+
+// The tool's runs: OP, CB and ED, sector by sector.
+std::vector<Wanted> wantedSectors() {
+    std::vector<Wanted> all;
+    const auto run = [&](int trackIndex, int c, int h, int r, int count) {
+        for (int i = 0; i < count; ++i) {
+            all.push_back({trackIndex, c, h, r});
+            if (r == 5) {
+                ++trackIndex;
+                c += h;
+                h = 1 - h;
+                r = 1;
+            } else {
+                ++r;
+            }
+        }
+    };
+    run(48, 24, 0, 1, 12);
+    run(8, 4, 0, 4, 4);
+    run(56, 28, 0, 1, 12);
+    return all;
+}
+
+bool writeBenchFile(const std::string& dir, const std::string& name, const Bytes& bytes) {
+    if (!writeFile(dir + "/" + name + ".d88", bytes)) return false;
+    std::string offsets;
+    for (const Wanted& w : wantedSectors()) {
+        const long long at = sectorDataOffset(bytes, w.trackIndex, w.c, w.h, w.r);
+        if (at < 0) return false;
+        offsets += std::to_string(at) + "\n";
+    }
+    return writeFile(dir + "/" + name + ".offsets", Bytes(offsets.begin(), offsets.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("Usage: make-bench-d88 DIRECTORY\n", stderr);
+        return 1;
+    }
+    const std::string dir = argv[1];
+    if (!writeBenchFile(dir, "standard", standardDiskFile()) ||
+        !writeBenchFile(dir, "sixty-four", sixtyFourImageFile()) ||
+        !writeBenchFile(dir, "slow-tracks", slowTrackDiskFile())) {
+        std::fprintf(stderr, "make-bench-d88: cannot write the files in %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
