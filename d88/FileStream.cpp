@@ -3,6 +3,11 @@
 #include <climits>
 #include <cstring>
 
+#ifdef _WIN32
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
 namespace {
 // Positions beyond this are never asked for by a D88 file (an image offset
 // plus a track offset stays below 2^32); it keeps every sum far from overflow.
@@ -13,6 +18,15 @@ bool FileStream::open(const char* path) {
     close();
     file_ = std::fopen(path, "rb");
     if (file_ == nullptr) return false;
+#ifdef _WIN32
+    // Seeking a pipe or a device does not fail on Windows, it only leaves the
+    // reads where they were: anything but a disk file would yield wrong bytes.
+    struct _stat64 status;
+    if (_fstat64(_fileno(file_), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        close();
+        return false;
+    }
+#endif
     // The window does the buffering; a second buffer in the C library would
     // only copy every byte twice.
     if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {

@@ -44,6 +44,10 @@ void listTracks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("d88list " QUORBEL_VERSION);
+        return 0;
+    }
     if (argc != 2) {
         std::fputs("Usage: d88list [d88file]\n", stderr);
         return 1;

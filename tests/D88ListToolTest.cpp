@@ -7,7 +7,7 @@
 namespace {
 
 RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
-    return runProgram(D88LIST_PATH, args, dir);
+    return runProgram(d88listPath(), args, dir);
 }
 
 TEST(D88ListToolTest, ListsEveryImageAndTrack) {
@@ -61,11 +61,20 @@ TEST(D88ListToolTest, UsageErrorsAndFilesWithoutImages) {
     const RunResult missing = d88list({"no\x1b]such.d88"}, dir.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "d88list: cannot open no\\x1B]such.d88: No such file or directory\n");
+    // The reason is the system's: Windows takes a control byte in a name as
+    // an invalid argument.
+    const std::string prefix = "d88list: cannot open no\\x1B]such.d88: ";
+    EXPECT_EQ(missing.err.rfind(prefix, 0), 0u) << missing.err;
+    EXPECT_GT(missing.err.size(), prefix.size() + 1);
+    EXPECT_EQ(missing.err.find('\x1b'), std::string::npos);
 
     const RunResult directory = d88list({dir.path()}, dir.path());
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(directory.err.rfind("d88list: cannot open ", 0), 0u);
+
+    const RunResult version = d88list({"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "d88list " QUORBEL_VERSION "\n");
 
     const RunResult none = d88list({empty}, dir.path());
     EXPECT_EQ(none.status, 0);

@@ -74,7 +74,7 @@ Bytes diskWithout(const std::vector<Chs>& missing) {
 class QuorbelToolTest : public ::testing::Test {
 protected:
     RunResult quorbel(const std::vector<std::string>& args) {
-        return runProgram(QUORBEL_PATH, args, work.path());
+        return runProgram(quorbelPath(), args, work.path());
     }
 
     // Every regular file in the work directory with its bytes.
@@ -125,7 +125,7 @@ TEST_F(QuorbelToolTest, PipeOnStandardInputIsRefused) {
     const Bytes disk = D88ImageBuilder().track(48, {sector(24, 0, 1, 3, 1)}).build();
     RunOptions options;
     options.input = &disk;
-    const RunResult result = runProgram(QUORBEL_PATH, {"/dev/stdin"}, work.path(), options);
+    const RunResult result = runProgram(quorbelPath(), {"/dev/stdin"}, work.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, kOpenFailure);
@@ -236,7 +236,7 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         c.prepare(dir.file(c.failing));
-        const RunResult result = runProgram(QUORBEL_PATH, {disk}, dir.path());
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, kAllThree);
         EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
@@ -264,7 +264,7 @@ TEST_F(QuorbelToolTest, FailedCloseIsReported) {
     RunOptions options;
     options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_FAIL_CLOSE", "CB"}};
     const RunResult result =
-        runProgram(QUORBEL_PATH, {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+        runProgram(quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kAllThree);
     EXPECT_EQ(result.err, "quorbel: cannot write CB: " + std::string(std::strerror(EIO)) + "\n");
@@ -282,7 +282,7 @@ TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
     const std::string log = inputs.file("allocations.log");
     options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
     const RunResult result =
-        runProgram(QUORBEL_PATH, {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+        runProgram(quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(result.out, kAllThree);
     const Bytes text = readFile(log);

@@ -60,6 +60,28 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+std::string fromTextStream(const std::string& text) {
+    if (!crlfTextStreams()) return text;
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) plain += "<bare LF>";
+        plain += text[i];
+    }
+    return plain;
+}
+
+std::string fromEnvironment(const char* name, const char* otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+}
+}  // namespace
+
+std::string quorbelPath() { return fromEnvironment("QUORBEL_TEST_QUORBEL", QUORBEL_PATH); }
+std::string d88listPath() { return fromEnvironment("QUORBEL_TEST_D88LIST", D88LIST_PATH); }
+bool crlfTextStreams() { return std::getenv("QUORBEL_TEST_CRLF") != nullptr; }
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options) {
     const Bytes* input = options.input;
@@ -102,8 +124,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     }
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    result.out = fromTextStream(slurp(outPath));
+    result.err = fromTextStream(slurp(errPath));
     return result;
 }
 

@@ -51,6 +51,17 @@ struct RunOptions {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options = {});
 
+// The programs under test: the built ones, or those that QUORBEL_TEST_QUORBEL
+// and QUORBEL_TEST_D88LIST name (a Windows build run under wine, say).
+std::string quorbelPath();
+std::string d88listPath();
+
+// True when the programs write their text streams with CR LF line ends
+// (QUORBEL_TEST_CRLF is set, as for Windows). runProgram then turns each CR LF
+// of both streams back into LF, and marks a bare LF as "<bare LF>", so that
+// the tests allow that conversion and nothing else.
+bool crlfTextStreams();
+
 // The launcher words from QUORBEL_TEST_LAUNCHER; empty when it is not set.
 std::vector<std::string> testLauncher();
 
