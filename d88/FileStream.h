@@ -58,5 +58,5 @@ private:
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
     bool hadError_ = false;
-    std::uint8_t window_[kWindowSize] = {};
+    std::uint8_t window_[kWindowSize];  // only bytes below windowLength_ are ever read
 };
