@@ -54,9 +54,10 @@ void BM_ToolRuns(benchmark::State& state) {
     reader.setSectorRange(1, 5);
     static std::uint8_t buffer[12288];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reader.readSectors(48, 24, 0, 1, 3, buffer, 12288));
-        benchmark::DoNotOptimize(reader.readSectors(8, 4, 0, 4, 3, buffer, 4096));
-        benchmark::DoNotOptimize(reader.readSectors(56, 28, 0, 1, 3, buffer, 12288));
+        for (const ToolRun& run : toolRuns()) {
+            benchmark::DoNotOptimize(
+                reader.readSectors(run.trackIndex, run.c, run.h, run.r, 3, buffer, run.length));
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * 28 * 1024);

@@ -8,39 +8,15 @@
 
 namespace {
 
-struct Wanted {
-    int trackIndex, c, h, r;
-};
-
-// The tool's runs: OP, CB and ED, sector by sector.
-std::vector<Wanted> wantedSectors() {
-    std::vector<Wanted> all;
-    const auto run = [&](int trackIndex, int c, int h, int r, int count) {
-        for (int i = 0; i < count; ++i) {
-            all.push_back({trackIndex, c, h, r});
-            if (r == 5) {
-                ++trackIndex;
-                c += h;
-                h = 1 - h;
-                r = 1;
-            } else {
-                ++r;
-            }
-        }
-    };
-    run(48, 24, 0, 1, 12);
-    run(8, 4, 0, 4, 4);
-    run(56, 28, 0, 1, 12);
-    return all;
-}
-
 bool writeBenchFile(const std::string& dir, const std::string& name, const Bytes& bytes) {
     if (!writeFile(dir + "/" + name + ".d88", bytes)) return false;
     std::string offsets;
-    for (const Wanted& w : wantedSectors()) {
-        const long long at = sectorDataOffset(bytes, w.trackIndex, w.c, w.h, w.r);
-        if (at < 0) return false;
-        offsets += std::to_string(at) + "\n";
+    for (const ToolRun& run : toolRuns()) {
+        for (const Chs& s : run.sectors) {
+            const long long at = sectorDataOffset(bytes, 2 * s.c + s.h, s.c, s.h, s.r);
+            if (at < 0) return false;
+            offsets += std::to_string(at) + "\n";
+        }
     }
     return writeFile(dir + "/" + name + ".offsets", Bytes(offsets.begin(), offsets.end()));
 }

@@ -195,39 +195,14 @@ protected:
     }
 };
 
-struct Chs {
-    std::uint8_t c, h, r;
-};
-
-Bytes sectorsOf(const std::vector<Chs>& ids, std::size_t size = 1024) {
-    Bytes all;
-    for (const Chs& id : ids) {
-        const Bytes data = sectorData(id.c, id.h, id.r, size);
-        all.insert(all.end(), data.begin(), data.end());
-    }
-    return all;
-}
-
 TEST_F(D88ReaderRunTest, StepsAcrossSidesAndCylinders) {
-    struct Case {
-        const char* what;
-        std::int32_t trackIndex, c, h, r, length;
-        std::vector<Chs> sectors;
-    } cases[] = {
-        {"OP", 48, 24, 0, 1, 12288,
-         {{24, 0, 1}, {24, 0, 2}, {24, 0, 3}, {24, 0, 4}, {24, 0, 5}, {24, 1, 1}, {24, 1, 2},
-          {24, 1, 3}, {24, 1, 4}, {24, 1, 5}, {25, 0, 1}, {25, 0, 2}}},
-        {"CB", 8, 4, 0, 4, 4096, {{4, 0, 4}, {4, 0, 5}, {4, 1, 1}, {4, 1, 2}}},
-        {"ED", 56, 28, 0, 1, 12288,
-         {{28, 0, 1}, {28, 0, 2}, {28, 0, 3}, {28, 0, 4}, {28, 0, 5}, {28, 1, 1}, {28, 1, 2},
-          {28, 1, 3}, {28, 1, 4}, {28, 1, 5}, {29, 0, 1}, {29, 0, 2}}},
-        {"a run to the last sector of the disk", 78, 39, 0, 5, 6144,
-         {{39, 0, 5}, {39, 1, 1}, {39, 1, 2}, {39, 1, 3}, {39, 1, 4}, {39, 1, 5}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<ToolRun> cases = toolRuns();
+    cases.push_back({"a run to the last sector of the disk", 78, 39, 0, 5, 6144,
+                     {{39, 0, 5}, {39, 1, 1}, {39, 1, 2}, {39, 1, 3}, {39, 1, 4}, {39, 1, 5}}});
+    for (const ToolRun& c : cases) {
+        SCOPED_TRACE(c.fileName);
         EXPECT_EQ(run(c.trackIndex, c.c, c.h, c.r, 3, c.length, c.length + 64), c.length);
-        EXPECT_TRUE(sameBytes(destBytes(0, static_cast<std::size_t>(c.length)), sectorsOf(c.sectors)));
+        EXPECT_TRUE(sameBytes(destBytes(0, static_cast<std::size_t>(c.length)), sectorsData(c.sectors)));
         EXPECT_TRUE(untouchedFrom(static_cast<std::size_t>(c.length)));
     }
 }
@@ -235,7 +210,7 @@ TEST_F(D88ReaderRunTest, StepsAcrossSidesAndCylinders) {
 TEST_F(D88ReaderRunTest, StopsAtTheFirstChunkNotReadInFull) {
     // Past the last cylinder: (40, 0, 1) does not exist.
     EXPECT_EQ(run(79, 39, 1, 5, 3, 4096, 4096), 1024);
-    EXPECT_TRUE(sameBytes(destBytes(0, 1024), sectorsOf({{39, 1, 5}})));
+    EXPECT_TRUE(sameBytes(destBytes(0, 1024), sectorsData({{39, 1, 5}})));
     EXPECT_TRUE(untouchedFrom(1024));
     // The track index is taken as given: track 11 holds (5, 1, R), not (5, 0, R).
     EXPECT_EQ(run(11, 5, 0, 5, 3, 2048, 2048), 0);
@@ -244,7 +219,7 @@ TEST_F(D88ReaderRunTest, StopsAtTheFirstChunkNotReadInFull) {
 TEST_F(D88ReaderRunTest, LengthsAndSizeCodes) {
     // One and a half chunks: 1024 bytes of R 4, then 512 of R 5.
     EXPECT_EQ(run(8, 4, 0, 4, 3, 1536, 2048), 1536);
-    Bytes expected = sectorsOf({{4, 0, 4}});
+    Bytes expected = sectorsData({{4, 0, 4}});
     const Bytes half = sectorData(4, 0, 5, 512);
     expected.insert(expected.end(), half.begin(), half.end());
     EXPECT_TRUE(sameBytes(destBytes(0, 1536), expected));
@@ -286,7 +261,7 @@ TEST_F(D88ReaderReadTest, ShortOrOneSidedSectorsEndTheRun) {
     // A start above lastSector never changes side: R counts up until a sector
     // is missing.
     EXPECT_EQ(run(6, 3, 0, 6, 3, 4096, 4096), 2048);
-    EXPECT_TRUE(sameBytes(destBytes(0, 2048), sectorsOf({{3, 0, 6}, {3, 0, 7}})));
+    EXPECT_TRUE(sameBytes(destBytes(0, 2048), sectorsData({{3, 0, 6}, {3, 0, 7}})));
 }
 
 }  // namespace

@@ -20,33 +20,16 @@ const std::string kOpenFailure =
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
 const std::string kAllThree = "cutting ... OP\ncutting ... CB\ncutting ... ED\n";
 
-struct Chs {
-    std::uint8_t c, h, r;
-};
-
-Bytes sectorsOf(const std::vector<Chs>& ids) {
-    Bytes all;
-    for (const Chs& id : ids) {
-        const Bytes data = sectorData(id.c, id.h, id.r, 1024);
-        all.insert(all.end(), data.begin(), data.end());
-    }
-    return all;
-}
-
 const Bytes& expectedOp() {
-    static const Bytes bytes = sectorsOf({{24, 0, 1}, {24, 0, 2}, {24, 0, 3}, {24, 0, 4}, {24, 0, 5},
-                                          {24, 1, 1}, {24, 1, 2}, {24, 1, 3}, {24, 1, 4}, {24, 1, 5},
-                                          {25, 0, 1}, {25, 0, 2}});
+    static const Bytes bytes = sectorsData(toolRuns()[0].sectors);
     return bytes;
 }
 const Bytes& expectedCb() {
-    static const Bytes bytes = sectorsOf({{4, 0, 4}, {4, 0, 5}, {4, 1, 1}, {4, 1, 2}});
+    static const Bytes bytes = sectorsData(toolRuns()[1].sectors);
     return bytes;
 }
 const Bytes& expectedEd() {
-    static const Bytes bytes = sectorsOf({{28, 0, 1}, {28, 0, 2}, {28, 0, 3}, {28, 0, 4}, {28, 0, 5},
-                                          {28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5},
-                                          {29, 0, 1}, {29, 0, 2}});
+    static const Bytes bytes = sectorsData(toolRuns()[2].sectors);
     return bytes;
 }
 
@@ -185,7 +168,7 @@ TEST_F(QuorbelToolTest, RunEndingEarlyLeavesZeroBytesInAFreshProcess) {
     const RunResult result = quorbel({inputs.put("disk.d88", diskWithout({{24, 0, 2}}))});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kAllThree);
-    Bytes op = sectorsOf({{24, 0, 1}});
+    Bytes op = sectorsData({{24, 0, 1}});
     op.resize(12288, 0);
     const auto out = files();
     EXPECT_TRUE(sameBytes(out.at("OP"), op));
@@ -201,7 +184,7 @@ TEST_F(QuorbelToolTest, BytesCarryOverFromTheEarlierCut) {
     EXPECT_EQ(result.out, kAllThree);
     const auto out = files();
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
-    EXPECT_TRUE(sameBytes(out.at("CB"), sectorsOf({{4, 0, 4}, {4, 0, 5}, {24, 0, 3}, {24, 0, 4}})));
+    EXPECT_TRUE(sameBytes(out.at("CB"), sectorsData({{4, 0, 4}, {4, 0, 5}, {24, 0, 3}, {24, 0, 4}})));
     EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
 }
 

@@ -31,6 +31,28 @@ SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t
     return record;
 }
 
+Bytes sectorsData(const std::vector<Chs>& ids, std::size_t size) {
+    Bytes all;
+    for (const Chs& id : ids) {
+        const Bytes data = sectorData(id.c, id.h, id.r, size);
+        all.insert(all.end(), data.begin(), data.end());
+    }
+    return all;
+}
+
+const std::vector<ToolRun>& toolRuns() {
+    static const std::vector<ToolRun> runs = {
+        {"OP", 48, 24, 0, 1, 12288,
+         {{24, 0, 1}, {24, 0, 2}, {24, 0, 3}, {24, 0, 4}, {24, 0, 5}, {24, 1, 1}, {24, 1, 2},
+          {24, 1, 3}, {24, 1, 4}, {24, 1, 5}, {25, 0, 1}, {25, 0, 2}}},
+        {"CB", 8, 4, 0, 4, 4096, {{4, 0, 4}, {4, 0, 5}, {4, 1, 1}, {4, 1, 2}}},
+        {"ED", 56, 28, 0, 1, 12288,
+         {{28, 0, 1}, {28, 0, 2}, {28, 0, 3}, {28, 0, 4}, {28, 0, 5}, {28, 1, 1}, {28, 1, 2},
+          {28, 1, 3}, {28, 1, 4}, {28, 1, 5}, {29, 0, 1}, {29, 0, 2}}},
+    };
+    return runs;
+}
+
 D88ImageBuilder& D88ImageBuilder::name(const std::string& name) {
     name_ = name.substr(0, kDiskNameLength);
     return *this;

@@ -27,6 +27,25 @@ Bytes sectorData(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::size_t siz
 SectorRecord sector(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::uint8_t n,
                     std::uint16_t sectorCount, std::int32_t size = -1);
 
+// A sector ID without its size code.
+struct Chs {
+    std::uint8_t c, h, r;
+};
+
+// The sectorData of each sector of `ids` in turn, `size` bytes each.
+Bytes sectorsData(const std::vector<Chs>& ids, std::size_t size = 1024);
+
+// The three runs that quorbel cuts, as its users expect them: file name,
+// first sector and track index, length, and the sectors read, in order. Two
+// sides of five 1024-byte sectors R 1 to 5: after R 5 the run goes on at R 1
+// of the next side (track index + 1).
+struct ToolRun {
+    const char* fileName;
+    int trackIndex, c, h, r, length;
+    std::vector<Chs> sectors;
+};
+const std::vector<ToolRun>& toolRuns();
+
 class D88ImageBuilder {
 public:
     D88ImageBuilder& name(const std::string& name);  // at most 16 bytes are kept
