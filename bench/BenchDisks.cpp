@@ -49,9 +49,13 @@ struct ScratchDir {
 
 }  // namespace
 
-Bytes standardDiskFile() { return standardDisk().name("STANDARD").build(); }
+Bytes standardDiskFile() {
+    return standardDisk().name("STANDARD").build();
+}
 
-Bytes largeImage() { return disk(77, 8, false).name("LARGE 2HD").mediaType(0x20).build(); }
+Bytes largeImage() {
+    return disk(77, 8, false).name("LARGE 2HD").mediaType(0x20).build();
+}
 
 Bytes sixtyFourImageFile() {
     const Bytes large = largeImage();
@@ -60,7 +64,9 @@ Bytes sixtyFourImageFile() {
     return concat(parts);
 }
 
-Bytes slowTrackDiskFile() { return disk(40, 255, true).name("SLOW TRACKS").build(); }
+Bytes slowTrackDiskFile() {
+    return disk(40, 255, true).name("SLOW TRACKS").build();
+}
 
 Bytes singleTrackFile(int sectors, int n) {
     std::vector<SectorRecord> records;

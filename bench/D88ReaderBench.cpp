@@ -31,8 +31,8 @@ BENCHMARK(BM_OpenSixtyFourImages);
 void BM_ReadSector(benchmark::State& state) {
     const int sectors = static_cast<int>(state.range(0));
     const int n = sectors == 5 ? 3 : sectors == 26 ? 1 : 0;  // 1024, 256 and 128 bytes
-    const std::string path = scratchFile("track-" + std::to_string(sectors) + ".d88",
-                                         singleTrackFile(sectors, n));
+    const std::string path =
+        scratchFile("track-" + std::to_string(sectors) + ".d88", singleTrackFile(sectors, n));
     D88Reader reader;
     if (!reader.open(path.c_str()) || !reader.selectImage(0)) state.SkipWithError("cannot open");
     const int r = state.range(1) != 0 ? sectors : 1;
@@ -50,7 +50,8 @@ BENCHMARK(BM_ReadSector)->ArgNames({"sectors", "last"})->ArgsProduct({{5, 26, 25
 
 void BM_ToolRuns(benchmark::State& state) {
     D88Reader reader;
-    if (!reader.open(standardPath().c_str()) || !reader.selectImage(0)) state.SkipWithError("cannot open");
+    if (!reader.open(standardPath().c_str()) || !reader.selectImage(0))
+        state.SkipWithError("cannot open");
     reader.setSectorRange(1, 5);
     static std::uint8_t buffer[12288];
     for (auto _ : state) {
@@ -66,8 +67,8 @@ BENCHMARK(BM_ToolRuns);
 
 void BM_ListSectorIds(benchmark::State& state) {
     const int sectors = static_cast<int>(state.range(0));
-    const std::string path = scratchFile("list-" + std::to_string(sectors) + ".d88",
-                                         singleTrackFile(sectors, 0));
+    const std::string path =
+        scratchFile("list-" + std::to_string(sectors) + ".d88", singleTrackFile(sectors, 0));
     D88Reader reader;
     if (!reader.open(path.c_str()) || !reader.selectImage(0)) state.SkipWithError("cannot open");
     std::uint8_t ids[4 * 256];

@@ -11,7 +11,8 @@ static unsigned char buffer[12 * 1024];
 
 static int cut(int in, char** offsets, int count, const char* name) {
     for (int i = 0; i < count; ++i) {
-        if (pread(in, buffer + 1024 * i, 1024, (off_t)strtoll(offsets[i], NULL, 10)) != 1024) return 1;
+        if (pread(in, buffer + 1024 * i, 1024, (off_t)strtoll(offsets[i], NULL, 10)) != 1024)
+            return 1;
     }
     const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0) return 1;

@@ -14,7 +14,7 @@
 #include "LittleEndian.h"
 
 class D88Reader {
-public:
+  public:
     // Closed, nothing selected, sector range 1 to 16.
     D88Reader();
     // Closes the file if one is open.
@@ -51,9 +51,8 @@ public:
     // lowered to maxLength, or fewer where the file ends inside the data. 0
     // when no file is open, the track is missing or out of range, the track
     // holds no such sector, or maxLength is 0 or negative.
-    std::int32_t readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
-                            std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                            std::int32_t maxLength);
+    std::int32_t readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
+                            std::int32_t n, std::uint8_t* dest, std::int32_t maxLength);
 
     // Reads `length` bytes of consecutive sectors of size code `n` into
     // `dest`, starting at sector (c, h, r, n) of track `trackIndex`, in chunks
@@ -73,8 +72,7 @@ public:
     // after the header whose own sectorCount equals its position plus 1, when
     // `dest` is full, or where the file ends. Returns the number of bytes
     // written, a multiple of 4; 0 on the failures of readSector.
-    std::int32_t listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
-                               std::int32_t maxLength);
+    std::int32_t listSectorIds(std::int32_t trackIndex, std::uint8_t* dest, std::int32_t maxLength);
 
     // The number of images that the last successful open found, 0 to 64; 0
     // when closed.
@@ -86,7 +84,7 @@ public:
     // The selected image's media type byte, 0 to 255; -1 when none is selected.
     std::int32_t getMediaType() const { return mediaType; }
 
-private:
+  private:
     // The file position of track `trackIndex`, or -1 when it cannot be read:
     // no file, index out of range, no such track, or an offset outside the
     // image.

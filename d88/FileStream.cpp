@@ -80,17 +80,9 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     if (file_ == nullptr || count <= 0 || !seekTo(offset)) return 0;
     const std::int64_t inWindow = offset - windowStart_;
     if (inWindow >= 0 && inWindow + count <= windowLength_) return read(dest, count);
-    if (!moveFileTo(offset)) return 0;
-    std::clearerr(file_);
-    const std::size_t n = std::fread(dest, 1, static_cast<std::size_t>(count), file_);
-    if (n < static_cast<std::size_t>(count) && std::ferror(file_)) {
-        hadError_ = true;
-        filePosition_ = -1;
-        return 0;
-    }
-    filePosition_ = offset + static_cast<std::int64_t>(n);
-    position_ = filePosition_;
-    return static_cast<std::int32_t>(n);
+    const std::int32_t n = readFile(offset, dest, count);
+    position_ = offset + n;
+    return n;
 }
 
 // Loads the window so that it holds the read position. False when the file
@@ -99,21 +91,24 @@ bool FileStream::refill() {
     // A position a little ahead of where the file stands (a scan that skipped
     // past the window's end) is reached by reading on, without a seek.
     const std::int64_t gap = position_ - filePosition_;
-    const std::int64_t start =
+    windowStart_ =
         filePosition_ >= 0 && gap >= 0 && gap < kWindowSize / 4 ? filePosition_ : position_;
-    windowStart_ = start;
-    windowLength_ = 0;
-    if (!moveFileTo(start)) return false;
-    std::clearerr(file_);  // an earlier end of file must not end this read
-    const std::size_t n = std::fread(window_, 1, sizeof window_, file_);
-    if (n < sizeof window_ && std::ferror(file_)) {
-        hadError_ = true;
-        filePosition_ = -1;  // a failed read leaves the file position unspecified
-        return false;
-    }
-    windowLength_ = static_cast<std::int32_t>(n);
-    filePosition_ = start + windowLength_;
+    windowLength_ = readFile(windowStart_, window_, kWindowSize);
     return position_ - windowStart_ < windowLength_;
+}
+
+// Reads up to `count` bytes at `offset` from the file itself into `dest`.
+std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
+    if (!moveFileTo(offset)) return 0;
+    std::clearerr(file_);  // an earlier end of file must not end this read
+    const std::size_t n = std::fread(dest, 1, static_cast<std::size_t>(count), file_);
+    filePosition_ = offset + static_cast<std::int64_t>(n);
+    if (n < static_cast<std::size_t>(count) && std::ferror(file_)) {
+        // The bytes before the error are the file's; where it stands now is not known.
+        hadError_ = true;
+        filePosition_ = -1;
+    }
+    return static_cast<std::int32_t>(n);
 }
 
 // Seeks the file itself to `offset`, unless it stands there already.

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 class FileStream {
-public:
+  public:
     // Bytes held by the window: a track of five 1024-byte sectors, and the
     // tracks beside it, are scanned in one read.
     static constexpr std::int32_t kWindowSize = 16384;
@@ -18,15 +18,16 @@ public:
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Opens `path` for binary reading. False when the file cannot be opened;
-    // the stream is then closed.
+    // Opens `path` for binary reading. False when the file cannot be opened
+    // (on Windows also when it is no disk file); the stream is then closed.
     bool open(const char* path);
     // Closes the file if one is open. Safe to call at any time.
     void close();
     bool isOpen() const { return file_ != nullptr; }
 
     // Moves the read position to `offset` bytes from the start of the file.
-    // No system call is made here; false only for a negative offset.
+    // No system call is made here; false for a negative offset or one far
+    // beyond any D88 file (2^40).
     bool seekTo(std::int64_t offset);
     // Moves the read position `count` bytes forward (0 or more), also past the
     // end of the file.
@@ -47,13 +48,14 @@ public:
     // to reaching the end of the file) since `open`.
     bool hadError() const { return hadError_; }
 
-private:
+  private:
     bool refill();
+    std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
     bool seekFile(std::int64_t offset);
     bool moveFileTo(std::int64_t offset);
 
     std::FILE* file_ = nullptr;
-    std::int64_t position_ = 0;     // logical read position
+    std::int64_t position_ = 0;       // logical read position
     std::int64_t filePosition_ = -1;  // where the file itself stands; -1: unknown
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;

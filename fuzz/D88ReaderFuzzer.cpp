@@ -16,35 +16,43 @@
 
 namespace {
 
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                           \
-        }                                                                           \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 // Arguments drawn from the end of the input backwards; 0 once it is used up.
 class Arguments {
-public:
+  public:
     Arguments(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
     std::uint8_t byte() { return left_ == 0 ? 0 : data_[--left_]; }
     std::int32_t u16() { return byte() | (byte() << 8); }
     // Mostly a byte value, sometimes one just outside or far outside.
     std::int32_t idValue() {
         switch (byte() & 15) {
-            case 0: return -1;
-            case 1: return 256;
-            case 2: return byte() - 0x7FFFFFFF - 1;
-            default: return byte();
+            case 0:
+                return -1;
+            case 1:
+                return 256;
+            case 2:
+                return byte() - 0x7FFFFFFF - 1;
+            default:
+                return byte();
         }
     }
     std::int32_t trackIndex() {
         switch (byte() & 15) {
-            case 0: return -1;
-            case 1: return kTrackCount;
-            case 2: return 0x7FFFFFFF;
-            default: return byte() % kTrackCount;
+            case 0:
+                return -1;
+            case 1:
+                return kTrackCount;
+            case 2:
+                return 0x7FFFFFFF;
+            default:
+                return byte() % kTrackCount;
         }
     }
     std::int32_t sizeCode() {
@@ -56,14 +64,14 @@ public:
         return value > most ? most : value;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t left_;
 };
 
 // The format as a plain model over the file's bytes in memory.
 class Model {
-public:
+  public:
     Model(const std::uint8_t* data, std::size_t size) : data_(data), size_(std::int64_t(size)) {
         std::int64_t offset = 0;
         while (imageCount_ < kMaxImages) {
@@ -156,7 +164,7 @@ public:
         return written;
     }
 
-private:
+  private:
     std::int64_t trackStart(std::int32_t track) const {
         if (track < 0 || track >= kTrackCount) return -1;
         const std::int32_t offset = trackOffsets_[track];

@@ -7,7 +7,9 @@
 
 namespace {
 
-Bytes headerOnly(std::uint32_t diskSize) { return D88ImageBuilder().diskSize(diskSize).build(); }
+Bytes headerOnly(std::uint32_t diskSize) {
+    return D88ImageBuilder().diskSize(diskSize).build();
+}
 
 std::vector<SectorRecord> smallTrack(std::uint8_t c, std::uint8_t h, std::uint16_t count) {
     std::vector<SectorRecord> sectors;

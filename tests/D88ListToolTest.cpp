@@ -21,7 +21,10 @@ TEST(D88ListToolTest, ListsEveryImageAndTrack) {
             .build(),
         // A name that would clear the screen, and a media type of 0xFF.
         D88ImageBuilder().name("A\x1b[2J\x7f~").mediaType(0xFF).build(),
-        D88ImageBuilder().name("\x83\x74\x83\x40").track(163, {sector(255, 255, 255, 255, 1, 16)}).build(),
+        D88ImageBuilder()
+            .name("\x83\x74\x83\x40")
+            .track(163, {sector(255, 255, 255, 255, 1, 16)})
+            .build(),
     });
     const RunResult result = d88list({dir.put("disk.d88", file)}, dir.path());
     EXPECT_EQ(result.status, 0);

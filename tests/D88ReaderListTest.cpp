@@ -7,7 +7,7 @@ namespace {
 constexpr std::uint8_t kGuard = 0xEE;
 
 class D88ReaderListTest : public ::testing::Test {
-protected:
+  protected:
     void openImage(const Bytes& bytes) {
         ASSERT_TRUE(reader.open(dir.put("disk.d88", bytes).c_str()));
         ASSERT_TRUE(reader.selectImage(0));
@@ -74,7 +74,10 @@ TEST_F(D88ReaderListTest, EachHeadersOwnCountEndsTheListing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Track 1 follows directly; a listing that runs on would show it.
-        openImage(D88ImageBuilder().track(0, withCounts(c.counts)).track(1, {sector(9, 9, 9, 0, 1)}).build());
+        openImage(D88ImageBuilder()
+                      .track(0, withCounts(c.counts))
+                      .track(1, {sector(9, 9, 9, 0, 1)})
+                      .build());
         ASSERT_EQ(list(0, 256), 4 * c.entries);
         const Bytes got = listed(4 * c.entries);
         for (std::size_t i = 0; i < got.size() / 4; ++i) EXPECT_EQ(got[4 * i + 2], i + 1);
@@ -104,11 +107,12 @@ TEST_F(D88ReaderListTest, FileEndingInsideAHeaderEndsTheListing) {
 }
 
 TEST_F(D88ReaderListTest, ListsDuplicatesAndTheLastTrack) {
-    openImage(D88ImageBuilder()
-                  .track(163, {sector(81, 1, 1, 0, 3), sector(81, 1, 1, 0, 3), sector(81, 1, 2, 1, 3)})
-                  .trackOffset(7, 0x80000000u)
-                  .trackOffset(8, 0x7FFFFFFFu)
-                  .build());
+    openImage(
+        D88ImageBuilder()
+            .track(163, {sector(81, 1, 1, 0, 3), sector(81, 1, 1, 0, 3), sector(81, 1, 2, 1, 3)})
+            .trackOffset(7, 0x80000000u)
+            .trackOffset(8, 0x7FFFFFFFu)
+            .build());
     ASSERT_EQ(list(163, 256), 12);
     EXPECT_TRUE(sameBytes(listed(12), {81, 1, 1, 0, 81, 1, 1, 0, 81, 1, 2, 1}));
     // No such track, outside 0 to 163, a negative offset, one past diskSize.
@@ -131,7 +135,8 @@ TEST_F(D88ReaderListTest, TrackOffsetEqualToDiskSizeListsTheNextHeader) {
 
 TEST_F(D88ReaderListTest, NothingIsListedWithoutFileOrSelection) {
     EXPECT_EQ(list(0, 256), 0);
-    const std::string path = dir.put("disk.d88", D88ImageBuilder().track(0, fiveSectors(0)).build());
+    const std::string path =
+        dir.put("disk.d88", D88ImageBuilder().track(0, fiveSectors(0)).build());
     ASSERT_TRUE(reader.open(path.c_str()));
     EXPECT_EQ(list(0, 256), 0);  // nothing selected: diskSize is 0
     ASSERT_TRUE(reader.selectImage(0));

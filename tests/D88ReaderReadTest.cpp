@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t kGuard = 0xEE;
 
 class D88ReaderReadTest : public ::testing::Test {
-protected:
+  protected:
     void openImage(const Bytes& bytes) {
         ASSERT_TRUE(reader.open(dir.put("disk.d88", bytes).c_str()));
         ASSERT_TRUE(reader.selectImage(0));
@@ -93,9 +93,10 @@ TEST_F(D88ReaderReadTest, TurnsAwayTracksThatCannotBeRead) {
                             .build();
     // A second image whose track 5 points back by its own offset into the
     // first image, where a readable sector lies: it must not be read.
-    const std::uint32_t back = static_cast<std::uint32_t>(-static_cast<std::int64_t>(image.size()) +
-                                                          kDiskHeaderSize);
-    const Bytes second = D88ImageBuilder().track(0, {sector(9, 9, 9, 0, 1)}).trackOffset(5, back).build();
+    const std::uint32_t back =
+        static_cast<std::uint32_t>(-static_cast<std::int64_t>(image.size()) + kDiskHeaderSize);
+    const Bytes second =
+        D88ImageBuilder().track(0, {sector(9, 9, 9, 0, 1)}).trackOffset(5, back).build();
     ASSERT_TRUE(reader.open(dir.put("disk.d88", concat({image, second})).c_str()));
     ASSERT_TRUE(reader.selectImage(0));
     EXPECT_EQ(lookup(0, 0, 0, 1, 0, 128), 128);
@@ -131,21 +132,31 @@ TEST_F(D88ReaderReadTest, EachHeadersOwnCountEndsTheScan) {
         std::int32_t wantedR;
         std::int32_t result;
     } cases[] = {
-        {"the last of five", {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 5),
-                              sector(0, 0, 4, 0, 5), sector(0, 0, 5, 0, 5)}, 5, 128},
+        {"the last of five",
+         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 5),
+          sector(0, 0, 4, 0, 5), sector(0, 0, 5, 0, 5)},
+         5,
+         128},
         {"a count of 2 at position 1 ends the track",
-         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 2), sector(0, 0, 3, 0, 5)}, 3, 0},
+         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 2), sector(0, 0, 3, 0, 5)},
+         3,
+         0},
         {"a first count of 1 ends the track", {sector(0, 0, 1, 0, 1), sector(0, 0, 2, 0, 1)}, 2, 0},
         {"a larger count lets the scan go past the end an earlier count set",
-         {sector(0, 0, 1, 0, 2), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 5)}, 3, 128},
+         {sector(0, 0, 1, 0, 2), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 5)},
+         3,
+         128},
         {"a count of p or less at position p does not stop",
-         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 2), sector(0, 0, 4, 0, 5)},
-         4, 128},
+         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 5), sector(0, 0, 3, 0, 2),
+          sector(0, 0, 4, 0, 5)},
+         4,
+         128},
         {"a count of 0 in front of the sector",
-         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 0), sector(0, 0, 3, 0, 5)}, 3, 0},
+         {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 0), sector(0, 0, 3, 0, 5)},
+         3,
+         0},
         {"a count of 0 on the sector itself", {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 0)}, 2, 0},
-        {"the scan runs into the next track",
-         {sector(0, 0, 1, 0, 9)}, 7, 128},
+        {"the scan runs into the next track", {sector(0, 0, 1, 0, 9)}, 7, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,12 +166,14 @@ TEST_F(D88ReaderReadTest, EachHeadersOwnCountEndsTheScan) {
 }
 
 TEST_F(D88ReaderReadTest, FileEndingInsideTheTrack) {
-    Bytes image = D88ImageBuilder().track(0, {sector(0, 0, 1, 0, 3), sector(0, 0, 2, 0, 3)}).build();
+    Bytes image =
+        D88ImageBuilder().track(0, {sector(0, 0, 1, 0, 3), sector(0, 0, 2, 0, 3)}).build();
     const std::size_t secondHeader = kDiskHeaderSize + kSectorHeaderSize + 128;
 
     // The file ends 40 bytes into the second sector's data: what was
     // delivered is counted, nothing more.
-    openImage(Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(secondHeader + 16 + 40)));
+    openImage(
+        Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(secondHeader + 16 + 40)));
     EXPECT_EQ(lookup(0, 0, 0, 2, 0, 128), 40);
     EXPECT_TRUE(sameBytes(destBytes(0, 40), sectorData(0, 0, 2, 40)));
     EXPECT_TRUE(untouchedFrom(40));
@@ -176,7 +189,8 @@ TEST_F(D88ReaderReadTest, FileEndingInsideTheTrack) {
 
 TEST_F(D88ReaderReadTest, NothingIsReadWithoutFileOrSelection) {
     EXPECT_EQ(lookup(0, 0, 0, 1, 0, 128), 0);  // never opened
-    const std::string path = dir.put("disk.d88", D88ImageBuilder().track(0, {sector(0, 0, 1, 0, 1)}).build());
+    const std::string path =
+        dir.put("disk.d88", D88ImageBuilder().track(0, {sector(0, 0, 1, 0, 1)}).build());
     ASSERT_TRUE(reader.open(path.c_str()));
     EXPECT_EQ(lookup(0, 0, 0, 1, 0, 128), 0);  // open, nothing selected
     ASSERT_TRUE(reader.selectImage(0));
@@ -187,7 +201,7 @@ TEST_F(D88ReaderReadTest, NothingIsReadWithoutFileOrSelection) {
 }
 
 class D88ReaderRunTest : public D88ReaderReadTest {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(reader.open(dir.put("disk.d88", standardDisk().build()).c_str()));
         ASSERT_TRUE(reader.selectImage(0));
@@ -197,12 +211,18 @@ protected:
 
 TEST_F(D88ReaderRunTest, StepsAcrossSidesAndCylinders) {
     std::vector<ToolRun> cases = toolRuns();
-    cases.push_back({"a run to the last sector of the disk", 78, 39, 0, 5, 6144,
+    cases.push_back({"a run to the last sector of the disk",
+                     78,
+                     39,
+                     0,
+                     5,
+                     6144,
                      {{39, 0, 5}, {39, 1, 1}, {39, 1, 2}, {39, 1, 3}, {39, 1, 4}, {39, 1, 5}}});
     for (const ToolRun& c : cases) {
         SCOPED_TRACE(c.fileName);
         EXPECT_EQ(run(c.trackIndex, c.c, c.h, c.r, 3, c.length, c.length + 64), c.length);
-        EXPECT_TRUE(sameBytes(destBytes(0, static_cast<std::size_t>(c.length)), sectorsData(c.sectors)));
+        EXPECT_TRUE(
+            sameBytes(destBytes(0, static_cast<std::size_t>(c.length)), sectorsData(c.sectors)));
         EXPECT_TRUE(untouchedFrom(static_cast<std::size_t>(c.length)));
     }
 }

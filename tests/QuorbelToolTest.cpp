@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -43,11 +43,13 @@ Bytes diskWithout(const std::vector<Chs>& missing) {
                 bool gone = false;
                 for (const Chs& m : missing) gone = gone || (m.c == c && m.h == h && m.r == r);
                 if (!gone) {
-                    sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                    sectors.push_back(sector(static_cast<std::uint8_t>(c),
+                                             static_cast<std::uint8_t>(h),
                                              static_cast<std::uint8_t>(r), 3, 5));
                 }
             }
-            for (SectorRecord& s : sectors) s.sectorCount = static_cast<std::uint16_t>(sectors.size());
+            for (SectorRecord& s : sectors)
+                s.sectorCount = static_cast<std::uint16_t>(sectors.size());
             if (!sectors.empty()) disk.track(2 * c + h, std::move(sectors));
         }
     }
@@ -55,7 +57,7 @@ Bytes diskWithout(const std::vector<Chs>& missing) {
 }
 
 class QuorbelToolTest : public ::testing::Test {
-protected:
+  protected:
     RunResult quorbel(const std::vector<std::string>& args) {
         return runProgram(quorbelPath(), args, work.path());
     }
@@ -184,7 +186,8 @@ TEST_F(QuorbelToolTest, BytesCarryOverFromTheEarlierCut) {
     EXPECT_EQ(result.out, kAllThree);
     const auto out = files();
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
-    EXPECT_TRUE(sameBytes(out.at("CB"), sectorsData({{4, 0, 4}, {4, 0, 5}, {24, 0, 3}, {24, 0, 4}})));
+    EXPECT_TRUE(
+        sameBytes(out.at("CB"), sectorsData({{4, 0, 4}, {4, 0, 5}, {24, 0, 3}, {24, 0, 4}})));
     EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
 }
 
@@ -243,11 +246,12 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
 
 TEST_F(QuorbelToolTest, FailedCloseIsReported) {
     const std::string shim = preloadShim();
-    if (shim.empty()) GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    if (shim.empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     RunOptions options;
     options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_FAIL_CLOSE", "CB"}};
-    const RunResult result =
-        runProgram(quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    const RunResult result = runProgram(
+        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kAllThree);
     EXPECT_EQ(result.err, "quorbel: cannot write CB: " + std::string(std::strerror(EIO)) + "\n");
@@ -260,12 +264,13 @@ TEST_F(QuorbelToolTest, FailedCloseIsReported) {
 // made by the C library (for its streams) or the dynamic loader.
 TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
     const std::string shim = preloadShim();
-    if (shim.empty()) GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    if (shim.empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     RunOptions options;
     const std::string log = inputs.file("allocations.log");
     options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
-    const RunResult result =
-        runProgram(quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    const RunResult result = runProgram(
+        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(result.out, kAllThree);
     const Bytes text = readFile(log);

@@ -7,7 +7,7 @@
 #include "CutBuffer.h"
 
 struct CutEntry {
-    const char* fileName;    // output file in the current directory
+    const char* fileName;     // output file in the current directory
     std::int32_t trackIndex;  // track of the run's first sector: 2 * c + h
     std::int32_t c;
     std::int32_t h;

@@ -24,7 +24,9 @@ enum class CutOutcome {
     kWriteFailed,  // the file could not be created, written or closed; reported
 };
 
-const char* reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+const char* reason(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
 
 // Reads the row's run into the cut buffer and writes the row's bytes to its
 // file, announcing the file first. A run that delivers nothing leaves any file

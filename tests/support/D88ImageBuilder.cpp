@@ -42,13 +42,43 @@ Bytes sectorsData(const std::vector<Chs>& ids, std::size_t size) {
 
 const std::vector<ToolRun>& toolRuns() {
     static const std::vector<ToolRun> runs = {
-        {"OP", 48, 24, 0, 1, 12288,
-         {{24, 0, 1}, {24, 0, 2}, {24, 0, 3}, {24, 0, 4}, {24, 0, 5}, {24, 1, 1}, {24, 1, 2},
-          {24, 1, 3}, {24, 1, 4}, {24, 1, 5}, {25, 0, 1}, {25, 0, 2}}},
+        {"OP",
+         48,
+         24,
+         0,
+         1,
+         12288,
+         {{24, 0, 1},
+          {24, 0, 2},
+          {24, 0, 3},
+          {24, 0, 4},
+          {24, 0, 5},
+          {24, 1, 1},
+          {24, 1, 2},
+          {24, 1, 3},
+          {24, 1, 4},
+          {24, 1, 5},
+          {25, 0, 1},
+          {25, 0, 2}}},
         {"CB", 8, 4, 0, 4, 4096, {{4, 0, 4}, {4, 0, 5}, {4, 1, 1}, {4, 1, 2}}},
-        {"ED", 56, 28, 0, 1, 12288,
-         {{28, 0, 1}, {28, 0, 2}, {28, 0, 3}, {28, 0, 4}, {28, 0, 5}, {28, 1, 1}, {28, 1, 2},
-          {28, 1, 3}, {28, 1, 4}, {28, 1, 5}, {29, 0, 1}, {29, 0, 2}}},
+        {"ED",
+         56,
+         28,
+         0,
+         1,
+         12288,
+         {{28, 0, 1},
+          {28, 0, 2},
+          {28, 0, 3},
+          {28, 0, 4},
+          {28, 0, 5},
+          {28, 1, 1},
+          {28, 1, 2},
+          {28, 1, 3},
+          {28, 1, 4},
+          {28, 1, 5},
+          {29, 0, 1},
+          {29, 0, 2}}},
     };
     return runs;
 }
@@ -97,8 +127,7 @@ Bytes D88ImageBuilder::build() const {
     }
     image[kMediaTypeOffset] = mediaType_;
     for (const auto& [trackIndex, sectors] : tracks_) {
-        putLe32(image, trackEntry(trackIndex),
-                static_cast<std::uint32_t>(image.size()));
+        putLe32(image, trackEntry(trackIndex), static_cast<std::uint32_t>(image.size()));
         for (const SectorRecord& s : sectors) {
             Bytes header(kSectorHeaderSize, 0);
             header[0] = s.c;

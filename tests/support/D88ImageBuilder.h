@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct SectorRecord {
     std::uint8_t c = 0, h = 0, r = 0, n = 0;
     std::uint16_t sectorCount = 0;
-    Bytes data;               // the bytes that follow the header
+    Bytes data;                  // the bytes that follow the header
     std::int32_t dataSize = -1;  // the header's dataSize; -1: data.size()
 };
 
@@ -47,7 +47,7 @@ struct ToolRun {
 const std::vector<ToolRun>& toolRuns();
 
 class D88ImageBuilder {
-public:
+  public:
     D88ImageBuilder& name(const std::string& name);  // at most 16 bytes are kept
     D88ImageBuilder& mediaType(std::uint8_t type);
     // Adds a track; tracks are stored in the order they are added.
@@ -61,7 +61,7 @@ public:
 
     Bytes build() const;
 
-private:
+  private:
     std::string name_;
     std::uint8_t mediaType_ = 0;
     std::vector<std::pair<int, std::vector<SectorRecord>>> tracks_;

@@ -47,10 +47,9 @@ std::string hexLine(const Bytes& bytes, std::size_t from) {
     for (std::size_t from = row >= 32 ? row - 32 : 0; from <= row + 32; from += 16) {
         dump += "  actual   " + hexLine(actual, from) + "  expected " + hexLine(expected, from);
     }
-    return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-           << at << "\n"
-           << dump;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at << "\n"
+                                         << dump;
 }
 
 namespace {
@@ -78,9 +77,15 @@ std::string fromEnvironment(const char* name, const char* otherwise) {
 }
 }  // namespace
 
-std::string quorbelPath() { return fromEnvironment("QUORBEL_TEST_QUORBEL", QUORBEL_PATH); }
-std::string d88listPath() { return fromEnvironment("QUORBEL_TEST_D88LIST", D88LIST_PATH); }
-bool crlfTextStreams() { return std::getenv("QUORBEL_TEST_CRLF") != nullptr; }
+std::string quorbelPath() {
+    return fromEnvironment("QUORBEL_TEST_QUORBEL", QUORBEL_PATH);
+}
+std::string d88listPath() {
+    return fromEnvironment("QUORBEL_TEST_D88LIST", D88LIST_PATH);
+}
+bool crlfTextStreams() {
+    return std::getenv("QUORBEL_TEST_CRLF") != nullptr;
+}
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options) {
@@ -98,7 +103,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     int pipeFds[2] = {-1, -1};
     if (input != nullptr) {
         if (input->size() > 65536 || ::pipe(pipeFds) != 0 ||
-            ::write(pipeFds[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+            ::write(pipeFds[1], input->data(), input->size()) !=
+                static_cast<ssize_t>(input->size())) {
             ADD_FAILURE() << "cannot fill the input pipe";
             return {};
         }
@@ -133,7 +139,7 @@ std::vector<std::string> testLauncher() {
     std::vector<std::string> words;
     const char* launcher = std::getenv("QUORBEL_TEST_LAUNCHER");
     std::string word;
-    for (const char* p = launcher != nullptr ? launcher : ""; ; ++p) {
+    for (const char* p = launcher != nullptr ? launcher : "";; ++p) {
         if (*p == ' ' || *p == '\0') {
             if (!word.empty()) words.push_back(word);
             word.clear();

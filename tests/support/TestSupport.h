@@ -12,7 +12,7 @@
 // A fresh directory under the system's temporary directory, removed with all
 // it holds when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,7 +23,7 @@ public:
     // Writes `bytes` to `name` inside the directory and returns its path.
     std::string put(const std::string& name, const Bytes& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -80,8 +80,9 @@ __attribute__((destructor)) static void writeAllocationLog(void) {
     char line[512];
     for (size_t i = 0; i < allocationCount && i < kMaxLogged; ++i) {
         Dl_info info = {0};
-        const char* object =
-            dladdr(allocations[i].caller, &info) != 0 && info.dli_fname != NULL ? info.dli_fname : "?";
+        const char* object = dladdr(allocations[i].caller, &info) != 0 && info.dli_fname != NULL
+                                 ? info.dli_fname
+                                 : "?";
         const int n = snprintf(line, sizeof line, "%zu %s\n", allocations[i].size, object);
         if (n <= 0 || write(fd, line, (size_t)n) < 0) break;
     }
