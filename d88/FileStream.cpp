@@ -80,6 +80,9 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     if (file_ == nullptr || count <= 0 || !seekTo(offset)) return 0;
     const std::int64_t inWindow = offset - windowStart_;
     if (inWindow >= 0 && inWindow + count <= windowLength_) return read(dest, count);
+    // The first read of a file loads the window: the first image's header,
+    // read again when it is selected, and its first tracks lie there.
+    if (windowLength_ == 0) return read(dest, count);
     const std::int32_t n = readFile(offset, dest, count);
     position_ = offset + n;
     return n;

@@ -41,7 +41,8 @@ class FileStream {
     // Reads `count` bytes at `offset` straight into `dest` and leaves the
     // read position after them. Meant for records read once, far apart (the
     // disk headers of a chain): they are served from the window when it holds
-    // them, otherwise read directly, and the window is kept. Returns the
+    // them, otherwise read directly and the window is kept; only an empty
+    // window is loaded from `offset` on. Returns the
     // number of bytes delivered, as read does.
     std::int32_t readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
     // True once a seek or read of the underlying file has failed (as opposed
