@@ -11,21 +11,17 @@
 
 namespace {
 
-D88ImageBuilder disk(int cylinders, int sectorsPerSide, bool wantedLast) {
+// 40 cylinders of two sides, each side 250 sectors R 6 to 255 and then R 1
+// to 5, all of 1024 bytes.
+D88ImageBuilder slowTrackDisk() {
     D88ImageBuilder image;
-    for (int c = 0; c < cylinders; ++c) {
+    for (int c = 0; c < 40; ++c) {
         for (int h = 0; h < 2; ++h) {
             std::vector<SectorRecord> sectors;
-            const auto add = [&](int r) {
+            for (int i = 0; i < 255; ++i) {
+                const int r = i < 250 ? i + 6 : i - 249;
                 sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                                         static_cast<std::uint8_t>(r), 3,
-                                         static_cast<std::uint16_t>(sectorsPerSide)));
-            };
-            if (wantedLast) {
-                for (int r = 6; r <= 255; ++r) add(r);
-                for (int r = 1; r <= 5; ++r) add(r);
-            } else {
-                for (int r = 1; r <= sectorsPerSide; ++r) add(r);
+                                         static_cast<std::uint8_t>(r), 3, 255));
             }
             image.track(2 * c + h, std::move(sectors));
         }
@@ -54,7 +50,7 @@ Bytes standardDiskFile() {
 }
 
 Bytes largeImage() {
-    return disk(77, 8, false).name("LARGE 2HD").mediaType(0x20).build();
+    return standardDisk(77, 8).name("LARGE 2HD").mediaType(0x20).build();
 }
 
 Bytes sixtyFourImageFile() {
@@ -65,7 +61,7 @@ Bytes sixtyFourImageFile() {
 }
 
 Bytes slowTrackDiskFile() {
-    return disk(40, 255, true).name("SLOW TRACKS").build();
+    return slowTrackDisk().name("SLOW TRACKS").build();
 }
 
 Bytes singleTrackFile(int sectors, int n) {

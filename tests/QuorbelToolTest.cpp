@@ -33,27 +33,8 @@ const Bytes& expectedEd() {
     return bytes;
 }
 
-// A standard disk without the given sectors (on tracks 2C + H).
 Bytes diskWithout(const std::vector<Chs>& missing) {
-    D88ImageBuilder disk;
-    for (int c = 0; c < 40; ++c) {
-        for (int h = 0; h < 2; ++h) {
-            std::vector<SectorRecord> sectors;
-            for (int r = 1; r <= 5; ++r) {
-                bool gone = false;
-                for (const Chs& m : missing) gone = gone || (m.c == c && m.h == h && m.r == r);
-                if (!gone) {
-                    sectors.push_back(sector(static_cast<std::uint8_t>(c),
-                                             static_cast<std::uint8_t>(h),
-                                             static_cast<std::uint8_t>(r), 3, 5));
-                }
-            }
-            for (SectorRecord& s : sectors)
-                s.sectorCount = static_cast<std::uint16_t>(sectors.size());
-            if (!sectors.empty()) disk.track(2 * c + h, std::move(sectors));
-        }
-    }
-    return disk.build();
+    return standardDisk(40, 5, missing).build();
 }
 
 class QuorbelToolTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "D88ImageBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -151,18 +152,21 @@ Bytes D88ImageBuilder::build() const {
     return image;
 }
 
-D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack) {
+D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vector<Chs>& missing) {
     D88ImageBuilder disk;
     disk.name("STANDARD 2D").mediaType(0x00);
     for (int c = 0; c < cylinders; ++c) {
         for (int h = 0; h < 2; ++h) {
             std::vector<SectorRecord> sectors;
             for (int r = 1; r <= sectorsPerTrack; ++r) {
+                const auto id = [&](const Chs& m) { return m.c == c && m.h == h && m.r == r; };
+                if (std::any_of(missing.begin(), missing.end(), id)) continue;
                 sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                                         static_cast<std::uint8_t>(r), 3,
-                                         static_cast<std::uint16_t>(sectorsPerTrack)));
+                                         static_cast<std::uint8_t>(r), 3, 0));
             }
-            disk.track(2 * c + h, std::move(sectors));
+            for (SectorRecord& s : sectors)
+                s.sectorCount = static_cast<std::uint16_t>(sectors.size());
+            if (!sectors.empty()) disk.track(2 * c + h, std::move(sectors));
         }
     }
     return disk;
