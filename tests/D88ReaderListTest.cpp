@@ -1,35 +1,21 @@
 // Listing a track's sector IDs in stored order.
-#include "TestSupport.h"
-#include "d88/D88Reader.h"
+#include "ReaderFixture.h"
 
 namespace {
 
-constexpr std::uint8_t kGuard = 0xEE;
-
-class D88ReaderListTest : public ::testing::Test {
+class D88ReaderListTest : public ReaderFixture {
   protected:
-    void openImage(const Bytes& bytes) {
-        ASSERT_TRUE(reader.open(dir.put("disk.d88", bytes).c_str()));
-        ASSERT_TRUE(reader.selectImage(0));
-    }
-
     // Lists into a guarded buffer of `room` bytes, asking for `maxLength`.
     std::int32_t list(std::int32_t trackIndex, std::int32_t maxLength, std::size_t room = 256) {
-        dest.assign(room, kGuard);
-        return reader.listSectorIds(trackIndex, dest.data(), maxLength);
+        return reader.listSectorIds(trackIndex, guarded(room), maxLength);
     }
 
     // The listed bytes, and a check that nothing after them was touched.
     Bytes listed(std::int32_t count) const {
-        for (std::size_t i = static_cast<std::size_t>(count); i < dest.size(); ++i) {
-            EXPECT_EQ(dest[i], kGuard) << "byte " << i << " written past the result";
-        }
-        return Bytes(dest.begin(), dest.begin() + count);
+        const std::size_t size = static_cast<std::size_t>(count);
+        EXPECT_TRUE(untouchedFrom(size)) << "bytes written past the result " << count;
+        return destBytes(0, size);
     }
-
-    TempDir dir;
-    D88Reader reader;
-    Bytes dest;
 };
 
 std::vector<SectorRecord> fiveSectors(std::uint8_t c) {

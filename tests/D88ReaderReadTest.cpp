@@ -1,47 +1,23 @@
 // Finding sectors by ID inside a track, and reading runs across track sides.
 #include <string>
 
-#include "TestSupport.h"
-#include "d88/D88Reader.h"
+#include "ReaderFixture.h"
 
 namespace {
 
-constexpr std::uint8_t kGuard = 0xEE;
-
-class D88ReaderReadTest : public ::testing::Test {
+class D88ReaderReadTest : public ReaderFixture {
   protected:
-    void openImage(const Bytes& bytes) {
-        ASSERT_TRUE(reader.open(dir.put("disk.d88", bytes).c_str()));
-        ASSERT_TRUE(reader.selectImage(0));
-    }
-
     // readSector into a guarded buffer of `room` bytes, asking for `maxLength`.
     std::int32_t lookup(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
-                        std::int32_t n, std::int32_t maxLength, std::int32_t room = 4096) {
-        dest.assign(static_cast<std::size_t>(room), kGuard);
-        return reader.readSector(trackIndex, c, h, r, n, dest.data(), maxLength);
+                        std::int32_t n, std::int32_t maxLength, std::size_t room = 4096) {
+        return reader.readSector(trackIndex, c, h, r, n, guarded(room), maxLength);
     }
 
     std::int32_t run(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
                      std::int32_t n, std::int32_t length, std::int32_t room) {
-        dest.assign(static_cast<std::size_t>(room), kGuard);
-        return reader.readSectors(trackIndex, c, h, r, n, dest.data(), length);
+        return reader.readSectors(trackIndex, c, h, r, n, guarded(static_cast<std::size_t>(room)),
+                                  length);
     }
-
-    Bytes destBytes(std::size_t from, std::size_t count) const {
-        return Bytes(dest.begin() + static_cast<std::ptrdiff_t>(from),
-                     dest.begin() + static_cast<std::ptrdiff_t>(from + count));
-    }
-    bool untouchedFrom(std::size_t from) const {
-        for (std::size_t i = from; i < dest.size(); ++i) {
-            if (dest[i] != kGuard) return false;
-        }
-        return true;
-    }
-
-    TempDir dir;
-    D88Reader reader;
-    Bytes dest;
 };
 
 SectorRecord withData(SectorRecord s, std::uint8_t fill) {
