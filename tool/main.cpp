@@ -51,7 +51,7 @@ CutOutcome cutFile(const CutEntry& entry) {
     errno = 0;
     const bool written = std::fwrite(cutBuffer + entry.skip, 1, size, out) == size;
     int error = errno;
-    // A full disk often shows only when the buffer is flushed on close.
+    // Some file systems (network shares, quotas) report a failed write only at close.
     errno = 0;
     const bool closed = std::fclose(out) == 0;
     if (written && !closed) error = errno;
