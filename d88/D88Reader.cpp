@@ -21,7 +21,10 @@ D88Reader::D88Reader()
 
 bool D88Reader::open(const char* path) {
     close();
-    if (path == nullptr) return true;
+    if (path == nullptr) {
+        file.clearError();
+        return true;
+    }
     if (!file.open(path)) return false;
 
     std::uint8_t header[kDiskHeaderSize];
@@ -34,9 +37,10 @@ bool D88Reader::open(const char* path) {
         // A chain that runs out of the 32-bit range ends here, as at a short read.
         if (offset < 0 || offset > kMaxImageOffset) break;
     }
-    // A file that fails where it should deliver bytes (a directory, a pipe,
-    // which cannot seek) is no file we can read, as opposed to a short one.
-    if (imageCount == 0 && file.hadError()) {
+    // A file that fails where it should deliver its first bytes (a
+    // directory, a pipe, which cannot read at an offset) is no file we can
+    // read, as opposed to a short one.
+    if (imageCount == 0 && file.error() != 0) {
         close();
         return false;
     }

@@ -4,7 +4,9 @@
 //
 // A reader never writes to the file, allocates nothing and reports failure
 // only through its results: false, or a byte count that is short or 0. Every
-// operation that reads the file starts with a seek of its own.
+// operation that reads the file starts with a seek of its own. A short result
+// does not say why; getFileError tells a file that failed to deliver its
+// bytes apart from one that does not hold them.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,16 @@ class D88Reader {
     D88Reader(const D88Reader&) = delete;
     D88Reader& operator=(const D88Reader&) = delete;
 
-    // Opens the D88 file at `path` for reading and enumerates its images
-    // (headers only; at most kMaxImages). A file already open is closed
-    // first. Returns false when the file cannot be opened or cannot be read
-    // as a file (a directory, a pipe); the reader is then closed. Returns true
-    // otherwise, also when the file holds no complete header. Does not select
-    // an image: the previous selection stays in place until selectImage.
-    // A null `path` closes the reader and returns true.
+    // Opens the D88 file at `path` (UTF-8 on Windows) for reading and
+    // enumerates its images (headers only; at most kMaxImages). A file
+    // already open is closed first, and the file error is cleared. Returns
+    // false when the file cannot be opened or its first header cannot be read
+    // as a file's bytes (a directory, a pipe); the reader is then closed and
+    // getFileError gives the reason. Returns true otherwise, also when the
+    // file holds no complete header, and also when a read failed after at
+    // least one complete header: the chain ends there and getFileError is
+    // set. Does not select an image: the previous selection stays in place
+    // until selectImage. A null `path` closes the reader and returns true.
     bool open(const char* path);
 
     // Closes the file if one is open; imageCount becomes 0 and mediaType -1.
@@ -83,6 +88,16 @@ class D88Reader {
     const char* getDiskName() const { return diskName; }
     // The selected image's media type byte, 0 to 255; -1 when none is selected.
     std::int32_t getMediaType() const { return mediaType; }
+
+    // In the manner of ferror: 0 while every read of the file since the last
+    // open (or clearFileError) delivered what the file holds, the end of the
+    // file included. Otherwise the errno value (for strerror) of the first
+    // read that failed, or of the open that failed; the short or 0 results of
+    // the operations after it then may come from that failure rather than
+    // from the file's contents. close leaves it as it is.
+    int getFileError() const { return file.error(); }
+    // Forgets the file error, so that the next failure can be told apart.
+    void clearFileError() { file.clearError(); }
 
   private:
     // The file position of track `trackIndex`, or -1 when it cannot be read:

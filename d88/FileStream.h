@@ -1,11 +1,14 @@
 // A read-only file stream with a fixed window of its own. The D88 reader seeks
 // to a track and walks its sector records with small reads and forward skips;
-// the window turns those into one system read per refill, and a seek inside
-// the window costs no system call at all.
+// the window turns those into one positional read of the file per load, and a
+// seek costs no system call at all. A failed read of the file is kept, apart
+// from the end of the file, until the stream is opened again or it is
+// cleared.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "SystemFile.h"
 
 class FileStream {
   public:
@@ -14,16 +17,16 @@ class FileStream {
     static constexpr std::int32_t kWindowSize = 16384;
 
     FileStream() = default;
-    ~FileStream() { close(); }
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Opens `path` for binary reading. False when the file cannot be opened
-    // (on Windows also when it is no disk file); the stream is then closed.
+    // Opens `path` for binary reading and clears the error. False when the
+    // file cannot be opened; the stream is then closed and error() tells why.
     bool open(const char* path);
-    // Closes the file if one is open. Safe to call at any time.
+    // Closes the file if one is open. Safe to call at any time. The error
+    // stays, so that the reason of a failed open can still be asked for.
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
 
     // Moves the read position to `offset` bytes from the start of the file.
     // No system call is made here; false for a negative offset or one far
@@ -34,32 +37,30 @@ class FileStream {
     bool skip(std::int64_t count);
     // Copies up to `count` bytes from the read position to `dest` and moves
     // the position past them. Returns the number of bytes the file delivered:
-    // fewer than `count` at the end of the file, after a failed seek or read,
-    // or when the position is out of reach. `dest` beyond the result is not
-    // touched.
+    // fewer than `count` at the end of the file, after a failed read, or when
+    // the position is out of reach. `dest` beyond the result is not touched.
     std::int32_t read(std::uint8_t* dest, std::int32_t count);
     // Reads `count` bytes at `offset` straight into `dest` and leaves the
     // read position after them. Meant for records read once, far apart (the
     // disk headers of a chain): they are served from the window when it holds
     // them, otherwise read directly and the window is kept; only an empty
-    // window is loaded from `offset` on. Returns the
-    // number of bytes delivered, as read does.
+    // window is loaded from `offset` on. Returns the number of bytes
+    // delivered, as read does.
     std::int32_t readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
-    // True once a seek or read of the underlying file has failed (as opposed
-    // to reaching the end of the file) since `open`.
-    bool hadError() const { return hadError_; }
+
+    // 0 while every read of the file since open (or clearError) delivered
+    // what the file holds; otherwise the errno value of the first one that
+    // failed, or of the failed open.
+    int error() const { return error_; }
+    void clearError() { error_ = 0; }
 
   private:
-    bool refill();
     std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
-    bool seekFile(std::int64_t offset);
-    bool moveFileTo(std::int64_t offset);
 
-    std::FILE* file_ = nullptr;
-    std::int64_t position_ = 0;       // logical read position
-    std::int64_t filePosition_ = -1;  // where the file itself stands; -1: unknown
+    SystemFile file_;
+    std::int64_t position_ = 0;  // the read position; the file itself has none
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
-    bool hadError_ = false;
+    int error_ = 0;
     std::uint8_t window_[kWindowSize];  // only bytes below windowLength_ are ever read
 };

@@ -41,10 +41,19 @@ void listTracks() {
     }
 }
 
-}  // namespace
+const char* reason(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+// "d88list: cannot WHAT PATH: REASON" on standard error, the path escaped.
+void reportFileError(const char* what, const char* path, int error) {
+    std::fprintf(stderr, "d88list: cannot %s ", what);
+    putEscaped(path, stderr);
+    std::fprintf(stderr, ": %s\n", reason(error));
+}
+
+int run(int argc, const char* path) {
+    if (argc == 2 && std::strcmp(path, "--version") == 0) {
         std::puts("d88list " QUORBEL_VERSION);
         return 0;
     }
@@ -52,18 +61,17 @@ int main(int argc, char** argv) {
         std::fputs("Usage: d88list [d88file]\n", stderr);
         return 1;
     }
-    if (!reader.open(argv[1])) {
-        const int error = errno;
-        std::fputs("d88list: cannot open ", stderr);
-        putEscaped(argv[1], stderr);
-        std::fprintf(stderr, ": %s\n", error != 0 ? std::strerror(error) : "not a readable file");
+    if (!reader.open(path)) {
+        reportFileError("open", path, reader.getFileError());
         return 1;
     }
+    // Everything that can be read is listed; a read that failed on the way
+    // (the enumeration's included) is reported once the listing is out.
     const std::int32_t imageCount = reader.getImageCount();
     std::printf("images: %d\n", static_cast<int>(imageCount));
     for (std::int32_t image = 0; image < imageCount; ++image) {
         std::printf("image %d: ", static_cast<int>(image));
-        // The file may have changed since it was opened.
+        // The file may have changed since it was opened, or fail to deliver.
         if (!reader.selectImage(image)) {
             std::fputs("header no longer readable\n", stdout);
             continue;
@@ -73,9 +81,34 @@ int main(int argc, char** argv) {
         std::printf("\", media type 0x%02X\n", static_cast<unsigned>(reader.getMediaType()));
         listTracks();
     }
+    int status = 0;
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", std::strerror(errno));
-        return 1;
+        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", reason(errno));
+        status = 1;
     }
-    return 0;
+    if (reader.getFileError() != 0) {
+        reportFileError("read", path, reader.getFileError());
+        status = 1;
+    }
+    return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+#include "d88/SystemFile.h"
+
+// Windows: the path comes from the UTF-16 command line, so that any file name
+// opens, and is shown in UTF-8, whatever the console's code page.
+int wmain(int argc, wchar_t** argv) {
+    constexpr int kMaxPath = 3 * 32768;  // the longest Windows path, in UTF-8
+    static char path[kMaxPath];
+    if (argc == 2) utf8FromWide(argv[1], path, kMaxPath);
+    return run(argc, path);
+}
+#else
+int main(int argc, char** argv) {
+    return run(argc, argc == 2 ? argv[1] : nullptr);
+}
+#endif
