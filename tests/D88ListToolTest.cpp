@@ -1,6 +1,9 @@
 // The d88list program: the exact listing of a small multi-image file, and its
 // errors.
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -83,6 +86,96 @@ TEST(D88ListToolTest, UsageErrorsAndFilesWithoutImages) {
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "images: 0\n");
     EXPECT_EQ(none.err, "");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        all.push_back(text.substr(start, end - start));
+    }
+    return all;
+}
+
+// True when `line` shows no more than the good listing line `good` does: the
+// same line, the same track line cut after one of its entries, or an image
+// whose header could not be read.
+bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
+    if (line == good) return true;
+    if (good.rfind("image ", 0) == 0) {
+        return line == good.substr(0, good.find(':') + 1) + " header no longer readable";
+    }
+    return good.rfind("  track ", 0) == 0 && good.rfind(line + ",", 0) == 0 &&
+           line.back() != ':';
+}
+
+// Every read of the D88 file fails in turn, at once or after delivering half
+// of its bytes: the listing shows what could be read, never an entry made
+// from bytes that were not, and ends with the error and exit status 1.
+TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const struct {
+        const char* what;
+        Bytes disk;
+    } cases[] = {
+        {"the standard disk", standardDisk().build()},
+        {"a chain of two images", concat({standardDisk(3).build(), standardDisk(2).build()})},
+        {"tracks that span two windows", standardDisk(4, 16).build()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir.put("disk.d88", c.disk);
+        const RunResult good = d88list({disk}, dir.path());
+        ASSERT_EQ(good.status, 0);
+        const std::vector<std::string> goodLines = lines(good.out);
+        const long reads = preadCount(d88listPath(), {disk}, dir.path());
+        ASSERT_GE(reads, 3);
+        for (long call = 1; call <= reads; ++call) {
+            for (const bool shortFirst : {false, true}) {
+                SCOPED_TRACE("pread " + std::to_string(call) + (shortFirst ? ", short" : ""));
+                const RunResult result =
+                    runProgram(d88listPath(), {disk}, dir.path(), preadFault(call, shortFirst));
+                EXPECT_EQ(result.status, 1);
+                const std::string reason = std::string(": ") + std::strerror(EIO) + "\n";
+                if (call == 1 && !shortFirst) {  // the first header could not be read
+                    EXPECT_EQ(result.out, "");
+                    EXPECT_EQ(result.err, "d88list: cannot open " + disk + reason);
+                    continue;
+                }
+                EXPECT_EQ(result.err, "d88list: cannot read " + disk + reason);
+                // The lines come in the good listing's order, each showing
+                // no more than its good line; the image count may be lower
+                // when the chain's enumeration met the error.
+                const std::vector<std::string> got = lines(result.out);
+                ASSERT_FALSE(got.empty());
+                EXPECT_EQ(got[0].rfind("images: ", 0), 0u);
+                EXPECT_LE(got[0], goodLines[0]);
+                std::size_t at = 1;
+                for (std::size_t i = 1; i < got.size(); ++i) {
+                    while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) {
+                        ++at;
+                    }
+                    EXPECT_LT(at, goodLines.size()) << "not in the good listing: " << got[i];
+                    ++at;
+                }
+                EXPECT_LT(got.size(), goodLines.size() + 1);
+            }
+        }
+    }
+}
+
+TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    RunOptions options;
+    options.stdoutPath = "/dev/full";
+    const RunResult result =
+        runProgram(d88listPath(), {dir.put("disk.d88", standardDisk(2).build())}, dir.path(),
+                   options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "d88list: cannot write the listing: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 }  // namespace

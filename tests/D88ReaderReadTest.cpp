@@ -161,6 +161,8 @@ TEST_F(D88ReaderReadTest, FileEndingInsideTheTrack) {
     EXPECT_EQ(lookup(0, 0, 0, 2, 0, 128), 0);
     EXPECT_TRUE(untouchedFrom(0));
     EXPECT_EQ(lookup(0, 0, 0, 1, 0, 128), 128);
+    // The end of the file is no read error.
+    EXPECT_EQ(reader.getFileError(), 0);
 }
 
 TEST_F(D88ReaderReadTest, NothingIsReadWithoutFileOrSelection) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "TestSupport.h"
@@ -238,6 +239,88 @@ TEST_F(QuorbelToolTest, FailedCloseIsReported) {
     EXPECT_EQ(result.err, "quorbel: cannot write CB: " + std::string(std::strerror(EIO)) + "\n");
     const auto out = files();
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+// Every read of the D88 file fails in turn, at once or after delivering half
+// of its bytes. A failed read is reported and exits 1; no file gets bytes
+// other than its run's, and a row whose run met the error leaves its old
+// file as it was.
+TEST_F(QuorbelToolTest, ReadErrorsAreReportedAndNoFileGetsOtherBytes) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    const Bytes old = {'o', 'l', 'd'};
+    const std::pair<const char*, const Bytes*> rows[] = {
+        {"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}};
+    struct Case {
+        const char* what;
+        Bytes disk;
+    } cases[] = {
+        {"the standard disk", standardDisk().build()},
+        {"a chain of two images", concat({standardDisk().build(), standardDisk(2).build()})},
+        // Tracks of 8 sectors: each run spans two loads of the stream's window.
+        {"runs that span two windows", standardDisk(40, 8).build()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = inputs.put("disk.d88", c.disk);
+        const long reads = preadCount(quorbelPath(), {disk}, work.path());
+        ASSERT_GE(reads, 4);
+        std::set<std::string> failedRows;
+        int allCut = 0;
+        for (long call = 1; call <= reads; ++call) {
+            for (const bool shortFirst : {false, true}) {
+                SCOPED_TRACE("pread " + std::to_string(call) + (shortFirst ? ", short" : ""));
+                TempDir dir;
+                for (const auto& row : rows) dir.put(row.first, old);
+                const RunResult result =
+                    runProgram(quorbelPath(), {disk}, dir.path(), preadFault(call, shortFirst));
+                EXPECT_EQ(result.status, 1);
+                if (result.err == kOpenFailure) {  // the first header could not be read
+                    EXPECT_TRUE(call == 1 && !shortFirst);
+                    EXPECT_EQ(result.out, "");
+                    for (const auto& row : rows) EXPECT_EQ(readFile(dir.file(row.first)), old);
+                    continue;
+                }
+                EXPECT_EQ(result.err, "quorbel: cannot read " + disk + ": " + std::strerror(EIO) +
+                                          "\n");
+                std::string announced;
+                int kept = 0;
+                for (const auto& [name, expected] : rows) {
+                    const Bytes now = readFile(dir.file(name));
+                    if (now == old) {
+                        failedRows.insert(name);
+                        ++kept;
+                    } else {
+                        EXPECT_TRUE(sameBytes(now, *expected)) << name;
+                        announced += std::string("cutting ... ") + name + "\n";
+                    }
+                }
+                EXPECT_EQ(result.out, announced);
+                // One run met the error, or the selection of image 0 did.
+                EXPECT_TRUE(kept == 0 || kept == 1 || kept == 3) << kept;
+                if (kept == 0) ++allCut;
+            }
+        }
+        // Each row's reads were among those that failed, and so was a read
+        // of the enumeration, after which all three are still cut.
+        EXPECT_EQ(failedRows, (std::set<std::string>{"CB", "ED", "OP"}));
+        EXPECT_GT(allCut, 0);
+    }
+}
+
+TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
+    RunOptions options;
+    options.stdoutPath = "/dev/full";
+    const RunResult result = runProgram(
+        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "quorbel: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+    const auto out = files();
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
     EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
 }
 

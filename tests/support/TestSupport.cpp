@@ -114,8 +114,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = input != nullptr ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& outTo = options.stdoutPath.empty() ? outPath : options.stdoutPath;
+        const int out = ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = options.stderrToStdout
+                            ? out
+                            : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
             ::_exit(127);
@@ -156,4 +159,21 @@ std::string preloadShim() {
     if (testLauncher().empty()) return QUORBEL_PRELOAD_SHIM;
 #endif
     return {};
+}
+
+RunOptions preadFault(long call, bool shortFirst) {
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_PREAD", std::to_string(call)}};
+    if (shortFirst) options.env.emplace_back("QUORBEL_FAIL_PREAD_SHORT", "1");
+    return options;
+}
+
+long preadCount(const std::string& program, const std::vector<std::string>& args,
+                const std::string& dir) {
+    TempDir logDir;
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_PREAD_LOG", logDir.file("log")}};
+    if (runProgram(program, args, dir, options).status < 0) return -1;
+    const std::string log = slurp(logDir.file("log"));
+    return log.empty() ? -1 : std::stol(log);
 }

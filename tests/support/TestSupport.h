@@ -43,6 +43,12 @@ struct RunOptions {
     const Bytes* input = nullptr;
     // Added to the program's environment.
     std::vector<std::pair<std::string, std::string>> env;
+    // Standard output goes to this file (/dev/full, say) instead of being
+    // collected, when not empty.
+    std::string stdoutPath;
+    // Standard error goes to the same stream as standard output (2>&1), so
+    // that `out` shows the order of both.
+    bool stderrToStdout = false;
 };
 
 // Runs `program` with `args` in directory `dir` and collects its exit status
@@ -66,6 +72,16 @@ bool crlfTextStreams();
 std::vector<std::string> testLauncher();
 
 // The path of the preload library that watches allocations and breaks
-// fclose on request, or empty when the tests cannot use it (sanitizer and
-// launcher runs bring allocators of their own).
+// fclose and pread on request, or empty when the tests cannot use it
+// (sanitizer and launcher runs bring allocators of their own).
 std::string preloadShim();
+
+// Options that preload the library into the program and make its pread
+// number `call` (counted from 1) fail with EIO; with `shortFirst`, that call
+// delivers half of what it was asked for and the next one fails.
+RunOptions preadFault(long call, bool shortFirst);
+
+// The number of preads that a run of `program` with `args` in `dir` makes,
+// counted by the preload library; -1 when it cannot be counted.
+long preadCount(const std::string& program, const std::vector<std::string>& args,
+                const std::string& dir);

@@ -1,10 +1,16 @@
-/* A library the tool tests preload into the quorbel process to watch and
- * break what the C library does for it:
+/* A library the tool tests preload into the quorbel and d88list processes to
+ * watch and break what the C library does for them:
  * - every heap allocation is logged with the object that called the
  *   allocator, to QUORBEL_ALLOC_LOG at exit, so a test can show that the
  *   tool's own code allocates nothing;
  * - the fclose of the stream opened for QUORBEL_FAIL_CLOSE reports failure
- *   (EIO) after closing it for real, as a failing disk or network share may.
+ *   (EIO) after closing it for real, as a failing disk or network share may;
+ * - pread, which only the D88 file is read with: the number of calls goes to
+ *   QUORBEL_PREAD_LOG at exit, and call number QUORBEL_FAIL_PREAD (counted
+ *   from 1) fails with EIO. With QUORBEL_FAIL_PREAD_SHORT set, that call
+ *   delivers half of what it was asked for instead (where the file holds
+ *   bytes there), and the next one fails, as a medium that gives way in the
+ *   middle of a read does.
  * It is C, so that preloading it brings no C++ runtime (and its allocations)
  * into the process. */
 #define _GNU_SOURCE
@@ -14,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 typedef void* (*MallocFn)(size_t);
@@ -148,4 +155,57 @@ int fclose(FILE* stream) {
     failingStream = NULL;
     errno = EIO;
     return EOF;
+}
+
+typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
+
+static long preadCalls;
+static long shortAt = -1; /* the call that delivers half of what it is asked for */
+static long failAt = -1;  /* the call that fails with EIO */
+
+static ssize_t faultyPread(int fd, void* buffer, size_t count, off64_t offset) {
+    static Pread64Fn real;
+    if (real == NULL) {
+        real = (Pread64Fn)dlsym(RTLD_NEXT, "pread64");
+        const char* at = getenv("QUORBEL_FAIL_PREAD");
+        if (at != NULL && getenv("QUORBEL_FAIL_PREAD_SHORT") != NULL) {
+            shortAt = atol(at);
+            failAt = shortAt + 1;
+        } else if (at != NULL) {
+            failAt = atol(at);
+        }
+    }
+    ++preadCalls;
+    if (preadCalls == failAt) {
+        errno = EIO;
+        return -1;
+    }
+    if (preadCalls != shortAt) return real(fd, buffer, count, offset);
+    const ssize_t got = real(fd, buffer, count > 1 ? count / 2 : count, offset);
+    if (got != 0) return got;
+    /* Nothing left to deliver there: the medium gives way at once, and only here. */
+    failAt = -1;
+    errno = EIO;
+    return -1;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+    return faultyPread(fd, buffer, count, offset);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    return faultyPread(fd, buffer, count, offset);
+}
+
+__attribute__((destructor)) static void writePreadLog(void) {
+    const char* path = getenv("QUORBEL_PREAD_LOG");
+    if (path == NULL) return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    char line[32];
+    const int n = snprintf(line, sizeof line, "%ld\n", preadCalls);
+    if (n > 0 && write(fd, line, (size_t)n) < 0) {
+        /* nothing more to do: the test finds the log empty */
+    }
+    close(fd);
 }
