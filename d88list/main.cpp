@@ -28,6 +28,15 @@ void putEscaped(const char* text, std::FILE* out) {
     }
 }
 
+// The reason of the first write to standard output that failed, taken when
+// it failed: errno may have changed by the end of the listing.
+int outputError = 0;
+
+// Takes note of a failed write to standard output; called after each line.
+void checkOutput() {
+    if (outputError == 0 && std::ferror(stdout)) outputError = errno != 0 ? errno : EIO;
+}
+
 void listTracks() {
     for (std::int32_t track = 0; track < kTrackCount; ++track) {
         const std::int32_t bytes = reader.listSectorIds(track, ids, sizeof ids);
@@ -38,6 +47,7 @@ void listTracks() {
                         ids[at + 3]);
         }
         std::fputs(bytes == static_cast<std::int32_t>(sizeof ids) ? ", ...\n" : "\n", stdout);
+        checkOutput();
     }
 }
 
@@ -74,17 +84,21 @@ int run(int argc, const char* path) {
         // The file may have changed since it was opened, or fail to deliver.
         if (!reader.selectImage(image)) {
             std::fputs("header no longer readable\n", stdout);
+            checkOutput();
             continue;
         }
         std::fputs("name \"", stdout);
         putEscaped(reader.getDiskName(), stdout);
         std::printf("\", media type 0x%02X\n", static_cast<unsigned>(reader.getMediaType()));
+        checkOutput();
         listTracks();
     }
     int status = 0;
     errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", reason(errno));
+    std::fflush(stdout);  // a failure sets the stream's error indicator
+    checkOutput();
+    if (outputError != 0) {
+        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", reason(outputError));
         status = 1;
     }
     if (reader.getFileError() != 0) {

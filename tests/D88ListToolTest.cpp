@@ -42,6 +42,23 @@ TEST(D88ListToolTest, ListsEveryImageAndTrack) {
               "  track 163: 255 255 255 255\n");
 }
 
+// Names in Japanese and outside the Japanese code page open, and the
+// messages show them in UTF-8, on Windows too.
+TEST(D88ListToolTest, FilesOpenWhateverTheirNamesAndShowInUtf8) {
+    TempDir dir;
+    for (const std::string name : {"ゲーム.d88", "ディスク イメージ（１）.d88", "디스크💾.d88"}) {
+        SCOPED_TRACE(name);
+        const RunResult listed = d88list({dir.put(name, standardDisk(1).build())}, dir.path());
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.out.rfind("images: 1\nimage 0: name \"STANDARD 2D\"", 0), 0u);
+        const std::string missing = dir.file("missing " + name);
+        const RunResult refused = d88list({missing}, dir.path());
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err,
+                  "d88list: cannot open " + missing + ": " + std::strerror(ENOENT) + "\n");
+    }
+}
+
 TEST(D88ListToolTest, EndlessTrackIsCutAtTheListingBuffer) {
     // 1100 headers that all claim a count of 0: no header ends the listing.
     std::vector<SectorRecord> endless(1100, sector(7, 0, 1, 0, 0, 0));

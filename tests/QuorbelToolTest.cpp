@@ -111,6 +111,21 @@ TEST_F(QuorbelToolTest, CutsTheThreeRunsOfTheStandardDisk) {
     EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
 }
 
+// Names in Japanese and outside the Japanese code page: on Windows they come
+// through the UTF-16 command line, which no code page can spoil.
+TEST_F(QuorbelToolTest, OpensFilesWhateverTheirNames) {
+    for (const char* name : {"ゲーム.d88", "ディスク イメージ（１）.d88", "디스크💾.d88"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const RunResult result =
+            runProgram(quorbelPath(), {inputs.put(name, standardDisk().build())}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, kAllThree);
+        EXPECT_TRUE(sameBytes(readFile(dir.file("OP")), expectedOp()));
+    }
+}
+
 TEST_F(QuorbelToolTest, ReadsOnlyTheFirstImage) {
     // The second image holds the disk the tool wants; the first is empty.
     const Bytes file = concat({D88ImageBuilder().build(), standardDisk().build()});

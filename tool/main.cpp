@@ -47,7 +47,11 @@ bool standardOutputFailed = false;
 // reported; the cut goes on.
 void announce(const char* fileName) {
     errno = 0;
-    if (std::printf("cutting ... %s\n", fileName) >= 0 && std::fflush(stdout) == 0) return;
+    // Some C libraries (Windows') report a failed write only through ferror.
+    if (std::printf("cutting ... %s\n", fileName) >= 0 && std::fflush(stdout) == 0 &&
+        !std::ferror(stdout)) {
+        return;
+    }
     if (!standardOutputFailed) {
         std::fprintf(stderr, "quorbel: cannot write standard output: %s\n", reason(errno));
     }
