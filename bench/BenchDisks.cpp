@@ -92,3 +92,14 @@ long long sectorDataOffset(const Bytes& file, int trackIndex, int c, int h, int 
     }
     return -1;
 }
+
+std::vector<long long> diskHeaderOffsets(const Bytes& file) {
+    std::vector<long long> offsets;
+    long long at = 0;
+    while (offsets.size() < static_cast<std::size_t>(kMaxImages)) {
+        offsets.push_back(at);
+        if (at + kDiskHeaderSize > static_cast<long long>(file.size())) break;
+        at += readLe32(file.data() + at + kDiskSizeOffset);
+    }
+    return offsets;
+}

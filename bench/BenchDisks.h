@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "D88ImageBuilder.h"
 
@@ -25,6 +26,10 @@ Bytes singleTrackFile(int sectors, int n);
 
 // Writes `bytes` to a file in the process's scratch directory and returns its path.
 std::string scratchFile(const std::string& name, const Bytes& bytes);
+
+// The offsets at which the enumeration of `file` reads a disk header: every
+// image's, and where fewer than 64 images are found, the end of the chain.
+std::vector<long long> diskHeaderOffsets(const Bytes& file);
 
 // The file offset of the data of sector (c, h, r) in track `trackIndex` of the
 // first image of `file`, found by walking the records; -1 if absent.

@@ -1,6 +1,7 @@
 // Writes the D88 files of the whole-process benchmark into a directory, each
-// with a .offsets file beside it: the file offsets of the 28 sectors the tool
-// cuts, in the order of its three runs, for the floor program.
+// with a .offsets file beside it, for the floor program: the offsets of the
+// disk headers that the enumeration reads, a line "--", then the file
+// offsets of the 28 sectors the tool cuts, in the order of its three runs.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace {
 bool writeBenchFile(const std::string& dir, const std::string& name, const Bytes& bytes) {
     if (!writeFile(dir + "/" + name + ".d88", bytes)) return false;
     std::string offsets;
+    for (const long long at : diskHeaderOffsets(bytes)) offsets += std::to_string(at) + "\n";
+    offsets += "--\n";
     for (const ToolRun& run : toolRuns()) {
         for (const Chs& s : run.sectors) {
             const long long at = sectorDataOffset(bytes, 2 * s.c + s.h, s.c, s.h, s.r);

@@ -1,12 +1,19 @@
-/* The floor for a cut: handed a D88 file and the file offsets of the 28
+/* The floor for a cut: handed a D88 file, the offsets of the disk headers
+ * that the enumeration must read (the end of a chain of fewer than 64 images
+ * included, where nothing is left to read), and the file offsets of the 28
  * sectors that quorbel cuts (OP's 12, CB's 4, ED's 12), it opens the file,
- * reads those 1024-byte sectors and writes the three files, and does nothing
- * else. No lookup, no checks beyond what keeps it honest. */
+ * reads those headers and 1024-byte sectors and writes the three files, and
+ * does nothing else. No lookup, no checks beyond what keeps it honest.
+ *
+ * Usage: cut-floor FILE HEADER-OFFSET... -- SECTOR-OFFSET x 28 */
 #define _XOPEN_SOURCE 700
+#define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+static unsigned char header[688];
 static unsigned char buffer[12 * 1024];
 
 static int cut(int in, char** offsets, int count, const char* name) {
@@ -22,8 +29,15 @@ static int cut(int in, char** offsets, int count, const char* name) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 30) return 2;
+    int sectors = 2;
+    while (sectors < argc && strcmp(argv[sectors], "--") != 0) ++sectors;
+    if (argc - ++sectors != 28) return 2;
     const int in = open(argv[1], O_RDONLY);
     if (in < 0) return 1;
-    return cut(in, argv + 2, 12, "OP") | cut(in, argv + 14, 4, "CB") | cut(in, argv + 18, 12, "ED");
+    for (int i = 2; i < sectors - 1; ++i) {
+        if (pread(in, header, sizeof header, (off_t)strtoll(argv[i], NULL, 10)) < 0) return 1;
+    }
+    char** offsets = argv + sectors;
+    return cut(in, offsets, 12, "OP") | cut(in, offsets + 12, 4, "CB") |
+           cut(in, offsets + 16, 12, "ED");
 }

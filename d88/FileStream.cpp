@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-namespace {
-// Positions beyond this are never asked for by a D88 file (an image offset
-// plus a track offset stays below 2^32); it keeps every sum far from overflow.
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 40;
-}  // namespace
-
 bool FileStream::open(const char* path) {
     close();
     error_ = file_.open(path);
@@ -18,21 +12,11 @@ void FileStream::close() {
     file_.close();
     position_ = 0;
     windowStart_ = 0;
-    windowLength_ = 0;
+    windowLength_ = 0;  // read serves nothing from a closed stream
 }
 
-bool FileStream::seekTo(std::int64_t offset) {
-    if (offset < 0 || offset > kMaxPosition) return false;
-    position_ = offset;
-    return true;
-}
-
-bool FileStream::skip(std::int64_t count) {
-    if (count < 0) return false;
-    return seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count));
-}
-
-std::int32_t FileStream::read(std::uint8_t* dest, std::int32_t count) {
+// The part of read that loads the window where it does not hold the bytes.
+std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count) {
     if (!isOpen() || count <= 0) return 0;
     std::int32_t done = 0;
     while (done < count) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "SystemFile.h"
 
@@ -15,6 +16,10 @@ class FileStream {
     // Bytes held by the window: a track of five 1024-byte sectors, and the
     // tracks beside it, are scanned in one read.
     static constexpr std::int32_t kWindowSize = 16384;
+    // Positions beyond this are never asked for by a D88 file (an image
+    // offset plus a track offset stays below 2^32); it keeps every sum far
+    // from overflow.
+    static constexpr std::int64_t kMaxPosition = std::int64_t{1} << 40;
 
     FileStream() = default;
     FileStream(const FileStream&) = delete;
@@ -31,15 +36,32 @@ class FileStream {
     // Moves the read position to `offset` bytes from the start of the file.
     // No system call is made here; false for a negative offset or one far
     // beyond any D88 file (2^40).
-    bool seekTo(std::int64_t offset);
+    bool seekTo(std::int64_t offset) {
+        if (offset < 0 || offset > kMaxPosition) return false;
+        position_ = offset;
+        return true;
+    }
     // Moves the read position `count` bytes forward (0 or more), also past the
     // end of the file.
-    bool skip(std::int64_t count);
+    bool skip(std::int64_t count) {
+        if (count < 0) return false;
+        return seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count));
+    }
     // Copies up to `count` bytes from the read position to `dest` and moves
     // the position past them. Returns the number of bytes the file delivered:
     // fewer than `count` at the end of the file, after a failed read, or when
     // the position is out of reach. `dest` beyond the result is not touched.
-    std::int32_t read(std::uint8_t* dest, std::int32_t count);
+    std::int32_t read(std::uint8_t* dest, std::int32_t count) {
+        // Most reads are sector headers inside the window: a plain copy,
+        // which the compiler makes of a fixed size where `count` is one.
+        const std::int64_t inWindow = position_ - windowStart_;
+        if (inWindow >= 0 && count > 0 && inWindow + count <= windowLength_) {
+            std::memcpy(dest, window_ + inWindow, static_cast<std::size_t>(count));
+            position_ += count;
+            return count;
+        }
+        return readBeyondWindow(dest, count);
+    }
     // Reads `count` bytes at `offset` straight into `dest` and leaves the
     // read position after them. Meant for records read once, far apart (the
     // disk headers of a chain): they are served from the window when it holds
@@ -55,6 +77,7 @@ class FileStream {
     void clearError() { error_ = 0; }
 
   private:
+    std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);
     std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
 
     SystemFile file_;
