@@ -25,6 +25,18 @@ std::string TempDir::put(const std::string& name, const Bytes& bytes) const {
     return path;
 }
 
+bool writeSparseFile(const std::string& path,
+                     const std::vector<std::pair<std::int64_t, Bytes>>& parts) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool written = true;
+    for (const auto& [offset, bytes] : parts) {
+        written = written && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                                 static_cast<ssize_t>(bytes.size());
+    }
+    return ::close(fd) == 0 && written;
+}
+
 namespace {
 std::string hexLine(const Bytes& bytes, std::size_t from) {
     char text[8];

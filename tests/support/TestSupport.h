@@ -27,6 +27,12 @@ class TempDir {
     std::string path_;
 };
 
+// Writes each part's bytes at its offset into a new file at `path`, which
+// ends with the last part. The gaps are holes: a file past 2 GiB costs no
+// disk space. False on any failure.
+bool writeSparseFile(const std::string& path,
+                     const std::vector<std::pair<std::int64_t, Bytes>>& parts);
+
 // Success when the two are equal; otherwise the first differing offset and a
 // hex dump of both around it.
 ::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected);
