@@ -4,7 +4,7 @@
 //
 // A reader never writes to the file, allocates nothing and reports failure
 // only through its results: false, or a byte count that is short or 0. Every
-// operation that reads the file starts with a seek of its own. A short result
+// operation that reads the file reads at offsets of its own. A short result
 // does not say why; getFileError tells a file that failed to deliver its
 // bytes apart from one that does not hold them.
 #pragma once

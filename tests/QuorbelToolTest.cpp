@@ -88,7 +88,7 @@ TEST_F(QuorbelToolTest, UnopenablePathPrintsTheOpenFailureMessage) {
 }
 
 TEST_F(QuorbelToolTest, PipeOnStandardInputIsRefused) {
-    // A pipe cannot seek, and every lookup starts with a seek.
+    // A pipe cannot be read at an offset, and every lookup reads at one.
     const Bytes disk = D88ImageBuilder().track(48, {sector(24, 0, 1, 3, 1)}).build();
     RunOptions options;
     options.input = &disk;
