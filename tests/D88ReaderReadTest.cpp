@@ -1,4 +1,6 @@
 // Finding sectors by ID inside a track, and reading runs across track sides.
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "ReaderFixture.h"
@@ -85,6 +87,35 @@ TEST_F(D88ReaderReadTest, TurnsAwayTracksThatCannotBeRead) {
     ASSERT_TRUE(reader.selectImage(1));
     EXPECT_EQ(lookup(5, 0, 0, 1, 0, 128), 0);
     EXPECT_TRUE(untouchedFrom(0));
+}
+
+// Track -1 on the middle image of three. Both slots in front of the track
+// table lead to a sector (0, 0, 1, 0) there: the image's own offset (832) read
+// as a track offset gives its track 1, and its diskSize (976) gives the next
+// image, whose header bytes read as that sector's record.
+TEST_F(D88ReaderReadTest, NegativeTrackIndexReadsNothingOnAnyImage) {
+    const Bytes first = D88ImageBuilder().track(0, {sector(9, 9, 9, 0, 1)}).build();
+    ASSERT_EQ(first.size(), 832u);
+    const Bytes middle = D88ImageBuilder()
+                             .track(0, {sector(8, 8, 8, 0, 1)})
+                             .track(1, {sector(0, 0, 1, 0, 1)})
+                             .trackOffset(2, 976)
+                             .build();
+    ASSERT_EQ(middle.size(), 976u);
+    Bytes last = D88ImageBuilder().build();
+    const Bytes asSectorRecord = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0};
+    std::copy(asSectorRecord.begin(), asSectorRecord.end(), last.begin());
+    ASSERT_TRUE(reader.open(dir.put("disk.d88", concat({first, middle, last})).c_str()));
+    ASSERT_TRUE(reader.selectImage(1));
+    EXPECT_EQ(lookup(1, 0, 0, 1, 0, 128), 128);  // the image's track 1
+    EXPECT_EQ(lookup(2, 0, 0, 1, 0, 128), 128);  // the next image's header
+    for (std::int32_t track : {-1, -2, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(track);
+        EXPECT_EQ(lookup(track, 0, 0, 1, 0, 128), 0);
+        EXPECT_TRUE(untouchedFrom(0));
+        EXPECT_EQ(reader.listSectorIds(track, guarded(64), 64), 0);
+        EXPECT_TRUE(untouchedFrom(0));
+    }
 }
 
 TEST_F(D88ReaderReadTest, TrackOffsetEqualToDiskSizeReadsWhatFollows) {
@@ -232,6 +263,18 @@ TEST_F(D88ReaderRunTest, LengthsAndSizeCodes) {
         EXPECT_EQ(run(8, 4, 0, 4, n, 1024, 1024), 0);
         EXPECT_TRUE(untouchedFrom(0));
     }
+
+    // Size code 23 still reads: its chunk of 1 GiB is cut to the length. 24
+    // gives 0, although readSector finds that sector.
+    openImage(D88ImageBuilder()
+                  .track(0, {sector(0, 0, 1, 23, 2, 100), sector(0, 0, 2, 24, 2, 100)})
+                  .build());
+    EXPECT_EQ(run(0, 0, 0, 1, 23, 100, 128), 100);
+    EXPECT_TRUE(sameBytes(destBytes(0, 100), sectorData(0, 0, 1, 100)));
+    EXPECT_TRUE(untouchedFrom(100));
+    EXPECT_EQ(lookup(0, 0, 0, 2, 24, 100), 100);
+    EXPECT_EQ(run(0, 0, 0, 2, 24, 100, 128), 0);
+    EXPECT_TRUE(untouchedFrom(0));
 }
 
 TEST_F(D88ReaderReadTest, ShortOrOneSidedSectorsEndTheRun) {
