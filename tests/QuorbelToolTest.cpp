@@ -207,12 +207,14 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
     struct Case {
         const char* what;
         const char* failing;
-        const char* message;  // the message's start; the reason follows
+        std::string message;
         void (*prepare)(const std::string& path);
     } cases[] = {
-        {"OP is a directory", "OP", "quorbel: cannot create OP: ",
+        // Windows refuses to open a directory for writing as a denied access.
+        {"OP is a directory", "OP",
+         "quorbel: cannot create OP: " + std::string(std::strerror(crlfTextStreams() ? EACCES : EISDIR)),
          [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
-        {"CB is on a full disk", "CB", "quorbel: cannot write CB: ",
+        {"CB is on a full disk", "CB", "quorbel: cannot write CB: " + std::string(std::strerror(ENOSPC)),
          [](const std::string& p) { ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0); }},
     };
     for (const Case& c : cases) {
@@ -222,10 +224,7 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
         const RunResult result = runProgram(quorbelPath(), {disk}, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, kAllThree);
-        EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
-        EXPECT_GT(result.err.size(), std::string(c.message).size() + 1);
-        EXPECT_EQ(result.err.back(), '\n');
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+        EXPECT_EQ(result.err, c.message + "\n");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             names.push_back(entry.path().filename().string());
@@ -238,23 +237,42 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
                 EXPECT_TRUE(sameBytes(readFile(dir.file(name)), *expected)) << name;
             }
         }
+
+        // On one stream, the row's line comes before its failure.
+        RunOptions oneStream;
+        oneStream.stderrToStdout = true;
+        const RunResult both = runProgram(quorbelPath(), {disk}, dir.path(), oneStream);
+        std::string expected = kAllThree;
+        const std::string line = std::string("cutting ... ") + c.failing + "\n";
+        expected.insert(expected.find(line) + line.size(), c.message + "\n");
+        EXPECT_EQ(both.out, expected);
+        EXPECT_EQ(both.status, 1);
     }
 }
 
+// The close fails (EIO) after the write went well, or after the write failed
+// too: the first failure is the one the user is told of.
 TEST_F(QuorbelToolTest, FailedCloseIsReported) {
     const std::string shim = preloadShim();
     if (shim.empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
-    RunOptions options;
-    options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_FAIL_CLOSE", "CB"}};
-    const RunResult result = runProgram(
-        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kAllThree);
-    EXPECT_EQ(result.err, "quorbel: cannot write CB: " + std::string(std::strerror(EIO)) + "\n");
-    const auto out = files();
-    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
-    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "write and close fail" : "close fails");
+        TempDir dir;
+        if (fullDisk) {
+            ASSERT_EQ(::symlink("/dev/full", dir.file("CB").c_str()), 0);
+        }
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_FAIL_CLOSE", "CB"}};
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, kAllThree);
+        EXPECT_EQ(result.err, "quorbel: cannot write CB: " +
+                                  std::string(std::strerror(fullDisk ? ENOSPC : EIO)) + "\n");
+        EXPECT_TRUE(sameBytes(readFile(dir.file("OP")), expectedOp()));
+        EXPECT_TRUE(sameBytes(readFile(dir.file("ED")), expectedEd()));
+    }
 }
 
 // Every read of the D88 file fails in turn, at once or after delivering half
