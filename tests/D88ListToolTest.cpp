@@ -22,8 +22,9 @@ TEST(D88ListToolTest, ListsEveryImageAndTrack) {
             .track(3, {sector(1, 1, 9, 0, 1)})
             .track(0, {sector(0, 0, 1, 1, 2), sector(0, 0, 2, 1, 2)})
             .build(),
-        // A name that would clear the screen, and a media type of 0xFF.
-        D88ImageBuilder().name("A\x1b[2J\x7f~").mediaType(0xFF).build(),
+        // A name that would clear the screen, and a media type of 0xFF. A
+        // space, '~' and bytes from 0x80 on are shown as they are.
+        D88ImageBuilder().name("A \x1f\x1b[2J\x7f~\x80").mediaType(0xFF).build(),
         D88ImageBuilder()
             .name("\x83\x74\x83\x40")
             .track(163, {sector(255, 255, 255, 255, 1, 16)})
@@ -37,7 +38,7 @@ TEST(D88ListToolTest, ListsEveryImageAndTrack) {
               "image 0: name \"ALPHA\", media type 0x20\n"
               "  track 0: 0 0 1 1, 0 0 2 1\n"
               "  track 3: 1 1 9 0\n"
-              "image 1: name \"A\\x1B[2J\\x7F~\", media type 0xFF\n"
+              "image 1: name \"A \\x1F\\x1B[2J\\x7F~\x80\", media type 0xFF\n"
               "image 2: name \"\x83\x74\x83\x40\", media type 0x00\n"
               "  track 163: 255 255 255 255\n");
 }
@@ -81,19 +82,20 @@ TEST(D88ListToolTest, UsageErrorsAndFilesWithoutImages) {
         EXPECT_EQ(result.err, "Usage: d88list [d88file]\n");
     }
 
-    const RunResult missing = d88list({"no\x1b]such.d88"}, dir.path());
+    // Control bytes in the path are escaped as in names. The reason is the
+    // system's: Windows takes a control byte in a name as an invalid
+    // argument, and a directory as a denied access.
+    const bool windows = crlfTextStreams();
+    const RunResult missing = d88list({"no \x1f\x1b]~\x7f\xc3\xa9.d88"}, dir.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    // The reason is the system's: Windows takes a control byte in a name as
-    // an invalid argument.
-    const std::string prefix = "d88list: cannot open no\\x1B]such.d88: ";
-    EXPECT_EQ(missing.err.rfind(prefix, 0), 0u) << missing.err;
-    EXPECT_GT(missing.err.size(), prefix.size() + 1);
-    EXPECT_EQ(missing.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(missing.err, "d88list: cannot open no \\x1F\\x1B]~\\x7F\xc3\xa9.d88: " +
+                               std::string(std::strerror(windows ? EINVAL : ENOENT)) + "\n");
 
     const RunResult directory = d88list({dir.path()}, dir.path());
     EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.err.rfind("d88list: cannot open ", 0), 0u);
+    EXPECT_EQ(directory.err, "d88list: cannot open " + dir.path() + ": " +
+                                 std::strerror(windows ? EACCES : EISDIR) + "\n");
 
     const RunResult version = d88list({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
@@ -124,6 +126,26 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     }
     return good.rfind("  track ", 0) == 0 && good.rfind(line + ",", 0) == 0 &&
            line.back() != ':';
+}
+
+// The lines come in the good listing's order, each showing no more than its
+// good line; the image count may be lower where the chain's enumeration did
+// not get to the end.
+::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
+                                                const std::vector<std::string>& goodLines) {
+    const std::vector<std::string> got = lines(listing);
+    if (got.empty() || got[0].rfind("images: ", 0) != 0 || got[0] > goodLines[0]) {
+        return ::testing::AssertionFailure() << "no image count, or a higher one:\n" << listing;
+    }
+    std::size_t at = 1;
+    for (std::size_t i = 1; i < got.size(); ++i, ++at) {
+        while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) ++at;
+        if (at == goodLines.size()) {
+            return ::testing::AssertionFailure() << "not in the good listing: " << got[i] << "\n"
+                                                 << listing;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Every read of the D88 file fails in turn, at once or after delivering half
@@ -162,25 +184,46 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
                     continue;
                 }
                 EXPECT_EQ(result.err, "d88list: cannot read " + disk + reason);
-                // The lines come in the good listing's order, each showing
-                // no more than its good line; the image count may be lower
-                // when the chain's enumeration met the error.
-                const std::vector<std::string> got = lines(result.out);
-                ASSERT_FALSE(got.empty());
-                EXPECT_EQ(got[0].rfind("images: ", 0), 0u);
-                EXPECT_LE(got[0], goodLines[0]);
-                std::size_t at = 1;
-                for (std::size_t i = 1; i < got.size(); ++i) {
-                    while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) {
-                        ++at;
-                    }
-                    EXPECT_LT(at, goodLines.size()) << "not in the good listing: " << got[i];
-                    ++at;
-                }
-                EXPECT_LT(got.size(), goodLines.size() + 1);
+                EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
             }
         }
     }
+}
+
+// The file is cut inside the second image's header before each read in
+// turn. An image whose header is gone when its turn comes lists as such, the
+// listing goes on, and a file that ends is no read error.
+TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const Bytes first = standardDisk(2).name("FIRST").build();
+    const Bytes file = concat({first, standardDisk(1).name("SECOND").build(),
+                               standardDisk(1).name("THIRD").build()});
+    const std::string disk = dir.put("disk.d88", file);
+    const std::vector<std::string> goodLines = lines(d88list({disk}, dir.path()).out);
+    ASSERT_EQ(goodLines.size(), 1u + 5u + 3u + 3u);  // the count, then each image and its tracks
+    std::string wanted = "images: 3\n";
+    for (std::size_t i = 1; i < 6; ++i) wanted += goodLines[i] + "\n";
+    wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
+
+    // Where the cut comes earlier, open meets a shorter chain; where it comes
+    // later, the listing goes on with what the stream had already read.
+    const long reads = preadCount(d88listPath(), {disk}, dir.path());
+    ASSERT_GE(reads, 3);
+    bool sawWanted = false;
+    for (long call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("shrunk before pread " + std::to_string(call));
+        const std::string path = dir.put("disk.d88", file);
+        const RunResult result =
+            runProgram(d88listPath(), {path}, dir.path(),
+                       shrinkBeforePread(call, static_cast<long>(first.size()) + 100));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
+        sawWanted = sawWanted || result.out == wanted;
+    }
+    EXPECT_TRUE(sawWanted);
 }
 
 TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {

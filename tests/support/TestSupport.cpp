@@ -180,6 +180,14 @@ RunOptions preadFault(long call, bool shortFirst) {
     return options;
 }
 
+RunOptions shrinkBeforePread(long call, long length) {
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", preloadShim()},
+                   {"QUORBEL_FAIL_PREAD", std::to_string(call)},
+                   {"QUORBEL_SHRINK_TO", std::to_string(length)}};
+    return options;
+}
+
 long preadCount(const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir) {
     TempDir logDir;

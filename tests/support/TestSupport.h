@@ -86,6 +86,9 @@ std::string preloadShim();
 // number `call` (counted from 1) fail with EIO; with `shortFirst`, that call
 // delivers half of what it was asked for and the next one fails.
 RunOptions preadFault(long call, bool shortFirst);
+// Options that preload the library and cut the file that the program's pread
+// number `call` reads to `length` bytes just before that read.
+RunOptions shrinkBeforePread(long call, long length);
 
 // The number of preads that a run of `program` with `args` in `dir` makes,
 // counted by the preload library; -1 when it cannot be counted.

@@ -10,7 +10,9 @@
  *   from 1) fails with EIO. With QUORBEL_FAIL_PREAD_SHORT set, that call
  *   delivers half of what it was asked for instead (where the file holds
  *   bytes there), and the next one fails, as a medium that gives way in the
- *   middle of a read does.
+ *   middle of a read does. With QUORBEL_SHRINK_TO=LENGTH set instead, the
+ *   file that call number QUORBEL_FAIL_PREAD reads is cut to LENGTH bytes
+ *   just before the read, as a file that another program shortens does.
  * It is C, so that preloading it brings no C++ runtime (and its allocations)
  * into the process. */
 #define _GNU_SOURCE
@@ -162,13 +164,32 @@ typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
 static long preadCalls;
 static long shortAt = -1; /* the call that delivers half of what it is asked for */
 static long failAt = -1;  /* the call that fails with EIO */
+static long shrinkAt = -1; /* the call before which the file is cut short */
+static long shrinkTo;
+
+/* Cuts the file open as `fd` to `length` bytes, through its path: the
+ * descriptor itself is read-only. */
+static void shrinkFile(int fd, long length) {
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0) return;
+    path[n] = '\0';
+    if (truncate(path, (off_t)length) != 0) {
+        /* the test sees the file unchanged */
+    }
+}
 
 static ssize_t faultyPread(int fd, void* buffer, size_t count, off64_t offset) {
     static Pread64Fn real;
     if (real == NULL) {
         real = (Pread64Fn)dlsym(RTLD_NEXT, "pread64");
         const char* at = getenv("QUORBEL_FAIL_PREAD");
-        if (at != NULL && getenv("QUORBEL_FAIL_PREAD_SHORT") != NULL) {
+        const char* shrink = getenv("QUORBEL_SHRINK_TO");
+        if (at != NULL && shrink != NULL) {
+            shrinkAt = atol(at);
+            shrinkTo = atol(shrink);
+        } else if (at != NULL && getenv("QUORBEL_FAIL_PREAD_SHORT") != NULL) {
             shortAt = atol(at);
             failAt = shortAt + 1;
         } else if (at != NULL) {
@@ -176,6 +197,7 @@ static ssize_t faultyPread(int fd, void* buffer, size_t count, off64_t offset) {
         }
     }
     ++preadCalls;
+    if (preadCalls == shrinkAt) shrinkFile(fd, shrinkTo);
     if (preadCalls == failAt) {
         errno = EIO;
         return -1;
