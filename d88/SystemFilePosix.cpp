@@ -34,9 +34,9 @@ std::int32_t SystemFile::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     }
     std::int32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(static_cast<int>(handle_), dest + done,
-                                  static_cast<std::size_t>(count - done),
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(static_cast<int>(handle_), dest + done, static_cast<std::size_t>(count - done),
+                    static_cast<off_t>(offset + done));
         if (n == 0) break;  // the end of the file
         if (n < 0) {
             if (errno == EINTR) continue;

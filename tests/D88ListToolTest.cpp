@@ -124,8 +124,7 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     if (good.rfind("image ", 0) == 0) {
         return line == good.substr(0, good.find(':') + 1) + " header no longer readable";
     }
-    return good.rfind("  track ", 0) == 0 && good.rfind(line + ",", 0) == 0 &&
-           line.back() != ':';
+    return good.rfind("  track ", 0) == 0 && good.rfind(line + ",", 0) == 0 && line.back() != ':';
 }
 
 // The lines come in the good listing's order, each showing no more than its
@@ -198,8 +197,8 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     TempDir dir;
     const Bytes first = standardDisk(2).name("FIRST").build();
-    const Bytes file = concat({first, standardDisk(1).name("SECOND").build(),
-                               standardDisk(1).name("THIRD").build()});
+    const Bytes file = concat(
+        {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
     const std::vector<std::string> goodLines = lines(d88list({disk}, dir.path()).out);
     ASSERT_EQ(goodLines.size(), 1u + 5u + 3u + 3u);  // the count, then each image and its tracks
@@ -230,9 +229,8 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     TempDir dir;
     RunOptions options;
     options.stdoutPath = "/dev/full";
-    const RunResult result =
-        runProgram(d88listPath(), {dir.put("disk.d88", standardDisk(2).build())}, dir.path(),
-                   options);
+    const RunResult result = runProgram(
+        d88listPath(), {dir.put("disk.d88", standardDisk(2).build())}, dir.path(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "d88list: cannot write the listing: " + std::string(std::strerror(ENOSPC)) + "\n");

@@ -212,9 +212,11 @@ TEST_F(QuorbelToolTest, OutputFileFailuresAreReportedAndTheRestRuns) {
     } cases[] = {
         // Windows refuses to open a directory for writing as a denied access.
         {"OP is a directory", "OP",
-         "quorbel: cannot create OP: " + std::string(std::strerror(crlfTextStreams() ? EACCES : EISDIR)),
+         "quorbel: cannot create OP: " +
+             std::string(std::strerror(crlfTextStreams() ? EACCES : EISDIR)),
          [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
-        {"CB is on a full disk", "CB", "quorbel: cannot write CB: " + std::string(std::strerror(ENOSPC)),
+        {"CB is on a full disk", "CB",
+         "quorbel: cannot write CB: " + std::string(std::strerror(ENOSPC)),
          [](const std::string& p) { ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0); }},
     };
     for (const Case& c : cases) {
@@ -315,8 +317,8 @@ TEST_F(QuorbelToolTest, ReadErrorsAreReportedAndNoFileGetsOtherBytes) {
                     for (const auto& row : rows) EXPECT_EQ(readFile(dir.file(row.first)), old);
                     continue;
                 }
-                EXPECT_EQ(result.err, "quorbel: cannot read " + disk + ": " + std::strerror(EIO) +
-                                          "\n");
+                EXPECT_EQ(result.err,
+                          "quorbel: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
                 std::string announced;
                 int kept = 0;
                 for (const auto& [name, expected] : rows) {
@@ -348,8 +350,8 @@ TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
     const RunResult result = runProgram(
         quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "quorbel: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(result.err, "quorbel: cannot write standard output: " +
+                              std::string(std::strerror(ENOSPC)) + "\n");
     const auto out = files();
     EXPECT_EQ(out.size(), 3u);
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));

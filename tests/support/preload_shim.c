@@ -162,8 +162,8 @@ int fclose(FILE* stream) {
 typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
 
 static long preadCalls;
-static long shortAt = -1; /* the call that delivers half of what it is asked for */
-static long failAt = -1;  /* the call that fails with EIO */
+static long shortAt = -1;  /* the call that delivers half of what it is asked for */
+static long failAt = -1;   /* the call that fails with EIO */
 static long shrinkAt = -1; /* the call before which the file is cut short */
 static long shrinkTo;
 
