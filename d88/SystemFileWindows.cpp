@@ -38,9 +38,6 @@ int errnoFromWin32(DWORD code) {
     }
 }
 
-// Room for the longest path Windows takes, 32767 UTF-16 units, and its end.
-constexpr int kMaxWidePath = 32768;
-
 }  // namespace
 
 int SystemFile::open(const char* path) {

@@ -116,9 +116,8 @@ int run(int argc, const char* path) {
 // Windows: the path comes from the UTF-16 command line, so that any file name
 // opens, and is shown in UTF-8, whatever the console's code page.
 int wmain(int argc, wchar_t** argv) {
-    constexpr int kMaxPath = 3 * 32768;  // the longest Windows path, in UTF-8
-    static char path[kMaxPath];
-    if (argc == 2) utf8FromWide(argv[1], path, kMaxPath);
+    static char path[kMaxUtf8Path];
+    if (argc == 2) utf8FromWide(argv[1], path, kMaxUtf8Path);
     return run(argc, path);
 }
 #else
