@@ -80,11 +80,16 @@ static void record(const void* caller, size_t size) {
     ++allocationCount;
 }
 
+/* The log file named by the environment variable `variable`, opened anew
+ * for writing; -1 when the test asks for no log or it cannot be opened. */
+static int openLog(const char* variable) {
+    const char* path = getenv(variable);
+    return path != NULL ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
+}
+
 /* Runs after the process's own destructors, when the tool has closed its D88 file. */
 __attribute__((destructor)) static void writeAllocationLog(void) {
-    const char* path = getenv("QUORBEL_ALLOC_LOG");
-    if (path == NULL) return;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = openLog("QUORBEL_ALLOC_LOG");
     if (fd < 0) return;
     char line[512];
     for (size_t i = 0; i < allocationCount && i < kMaxLogged; ++i) {
@@ -220,9 +225,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 __attribute__((destructor)) static void writePreadLog(void) {
-    const char* path = getenv("QUORBEL_PREAD_LOG");
-    if (path == NULL) return;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = openLog("QUORBEL_PREAD_LOG");
     if (fd < 0) return;
     char line[32];
     const int n = snprintf(line, sizeof line, "%ld\n", preadCalls);
