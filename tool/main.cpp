@@ -63,7 +63,7 @@ void announce(const char* fileName) {
 // read error, leaves any file of that name as it was: its bytes might not be
 // the disk's.
 CutOutcome cutFile(const CutEntry& entry, const char* d88Path) {
-    reader.clearFileError();
+    // The reader's error is clear here: every earlier one was reported and cleared.
     const std::int32_t got = reader.readSectors(entry.trackIndex, entry.c, entry.h, entry.r,
                                                 entry.n, cutBuffer, entry.skip + entry.size);
     if (reportReadError(d88Path)) return CutOutcome::kFailed;
