@@ -13,6 +13,7 @@ constexpr std::int32_t kTrackCount = 164;
 // DiskHeader: 688 bytes at the start of every image.
 constexpr std::int32_t kDiskNameOffset = 0;
 constexpr std::int32_t kDiskNameLength = 16;
+constexpr std::int32_t kWriteProtectOffset = 26;  // 0x10: the disk is write-protected
 constexpr std::int32_t kMediaTypeOffset = 27;
 constexpr std::int32_t kDiskSizeOffset = 28;
 constexpr std::int32_t kTrackTableOffset = 32;
@@ -25,6 +26,9 @@ static_assert(kTrackTableOffset + kTrackCount * kTrackEntrySize == kDiskHeaderSi
 constexpr std::int32_t kSectorIdOffset = 0;  // C, H, R, N: one byte each
 constexpr std::int32_t kSectorIdSize = 4;
 constexpr std::int32_t kSectorCountOffset = 4;
+constexpr std::int32_t kDensityOffset = 6;  // 0x00 double density (MFM), 0x40 single (FM)
+constexpr std::int32_t kDeletedOffset = 7;  // 0x10: a deleted-data address mark
+constexpr std::int32_t kStatusOffset = 8;   // the controller's status for the sector
 constexpr std::int32_t kDataSizeOffset = 14;
 constexpr std::int32_t kSectorHeaderSize = 16;
 static_assert(kDataSizeOffset + 2 == kSectorHeaderSize, "dataSize ends the sector header");

@@ -17,6 +17,7 @@ D88Reader::D88Reader()
       imageOffset(0),
       trackOffsets(),
       mediaType(-1),
+      writeProtect(-1),
       diskName() {}
 
 bool D88Reader::open(const char* path) {
@@ -51,12 +52,14 @@ void D88Reader::close() {
     file.close();
     imageCount = 0;
     mediaType = -1;
+    writeProtect = -1;
 }
 
 bool D88Reader::selectImage(std::int32_t imageIndex) {
     if (!file.isOpen()) return false;
     imageOffset = -1;
     mediaType = -1;
+    writeProtect = -1;
     diskSize = 0;
     diskName[0] = '\0';
     if (imageIndex < 0 || imageIndex >= imageCount) return false;
@@ -72,6 +75,7 @@ bool D88Reader::selectImage(std::int32_t imageIndex) {
         trackOffsets[t] = readLe32(header + kTrackTableOffset + kTrackEntrySize * t);
     }
     mediaType = header[kMediaTypeOffset];
+    writeProtect = header[kWriteProtectOffset];
     diskSize = readLe32(header + kDiskSizeOffset);
     std::int32_t length = 0;
     while (length < kDiskNameLength && header[kDiskNameOffset + length] != 0) ++length;
@@ -95,39 +99,93 @@ std::int64_t D88Reader::trackPosition(std::int32_t trackIndex) const {
     return std::int64_t{imageOffset} + trackOffset;
 }
 
-std::int32_t D88Reader::readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
-                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                   std::int32_t maxLength) {
-    if (maxLength < 0) return 0;
+namespace {
+
+D88Reader::SectorRecord recordOf(const std::uint8_t* header, std::int64_t offset) {
+    D88Reader::SectorRecord record;
+    record.c = header[kSectorIdOffset];
+    record.h = header[kSectorIdOffset + 1];
+    record.r = header[kSectorIdOffset + 2];
+    record.n = header[kSectorIdOffset + 3];
+    record.sectorCount = readLe16(header + kSectorCountOffset);
+    record.density = header[kDensityOffset];
+    record.deleted = header[kDeletedOffset];
+    record.status = header[kStatusOffset];
+    record.dataSize = readLe16(header + kDataSizeOffset);
+    record.offset = offset;
+    return record;
+}
+
+}  // namespace
+
+D88Reader::SectorStatus D88Reader::findSector(std::int32_t trackIndex, std::int32_t c,
+                                              std::int32_t h, std::int32_t r, std::int32_t n,
+                                              SectorRecord* found) {
     const std::int64_t position = trackPosition(trackIndex);
-    if (position < 0 || !file.seekTo(position)) return 0;
+    if (position < 0 || !file.seekTo(position)) return SectorStatus::kNoTrack;
 
     std::uint8_t header[kSectorHeaderSize];
     // 64 bits: a hostile track can run on far past any sectorCount.
     for (std::int64_t index = 0;; ++index) {
-        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return 0;
+        const std::int64_t offset = file.position();
+        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
+            return file.lastReadFailed() ? SectorStatus::kReadError : SectorStatus::kNoSector;
+        }
         const std::int32_t sectorCount = readLe16(header + kSectorCountOffset);
         const std::int32_t dataSize = readLe16(header + kDataSizeOffset);
-        if (sectorCount == 0) return 0;
+        // A count of 0 ends the scan before the ID is looked at.
+        if (sectorCount == 0) return SectorStatus::kNoSector;
         if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            const std::int32_t wanted = dataSize < maxLength ? dataSize : maxLength;
-            return file.read(dest, wanted);
+            // The stream now stands at the sector's data, where readSector reads it.
+            if (found != nullptr) *found = recordOf(header, offset);
+            return SectorStatus::kFound;
         }
-        if (!file.skip(dataSize)) return 0;
+        if (!file.skip(dataSize)) return SectorStatus::kNoSector;
         // Each header's own count decides whether the track ends here.
-        if (index == sectorCount - 1) return 0;
+        if (index == sectorCount - 1) return SectorStatus::kNoSector;
     }
+}
+
+std::int32_t D88Reader::readFoundSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                                        std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                        std::int32_t maxLength, SectorStatus& status) {
+    SectorRecord record;
+    status = findSector(trackIndex, c, h, r, n, &record);
+    if (status != SectorStatus::kFound) return 0;
+    const std::int32_t wanted = record.dataSize < maxLength ? record.dataSize : maxLength;
+    const std::int32_t got = file.read(dest, wanted);
+    if (got < wanted && file.lastReadFailed()) status = SectorStatus::kReadError;
+    return got;
+}
+
+std::int32_t D88Reader::readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                   std::int32_t maxLength) {
+    if (maxLength < 0) return 0;
+    SectorStatus status;
+    return readFoundSector(trackIndex, c, h, r, n, dest, maxLength, status);
 }
 
 std::int32_t D88Reader::readSectors(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
                                     std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                    std::int32_t length) {
-    if (n < 0 || n > kMaxSizeCode) return 0;
+                                    std::int32_t length, RunStop* stop) {
+    if (stop != nullptr) *stop = {SectorStatus::kFound, 0, 0, 0, 0, 0, 0};
+    if (n < 0 || n > kMaxSizeCode) {
+        if (stop != nullptr) *stop = {SectorStatus::kNoSector, trackIndex, c, h, r, n, 0};
+        return 0;
+    }
     std::int32_t chunk = 128 << n;
     std::int32_t total = 0;
     while (total < length) {
         if (length - total < chunk) chunk = length - total;
-        if (readSector(trackIndex, c, h, r, n, dest + total, chunk) < chunk) return total;
+        SectorStatus status;
+        const std::int32_t got =
+            readFoundSector(trackIndex, c, h, r, n, dest + total, chunk, status);
+        if (got < chunk) {
+            if (status == SectorStatus::kFound) status = SectorStatus::kShortSector;
+            if (stop != nullptr) *stop = {status, trackIndex, c, h, r, n, got};
+            return total;
+        }
         total += chunk;
         // A sector was found, so c, h, r and trackIndex are small and the steps
         // below cannot overflow.
@@ -147,20 +205,44 @@ std::int32_t D88Reader::readSectors(std::int32_t trackIndex, std::int32_t c, std
     return total;
 }
 
-std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
-                                      std::int32_t maxLength) {
+template <typename Visit>
+D88Reader::TrackEnd D88Reader::walkTrack(std::int32_t trackIndex, std::int64_t maxCount,
+                                         Visit visit) {
     const std::int64_t position = trackPosition(trackIndex);
-    if (position < 0 || !file.seekTo(position)) return 0;
+    if (position < 0 || !file.seekTo(position)) return TrackEnd::kNoTrack;
 
     std::uint8_t header[kSectorHeaderSize];
-    std::int32_t count = 0;
-    for (std::int32_t index = 0; maxLength - count >= kSectorIdSize; ++index) {
-        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
-        std::memcpy(dest + count, header + kSectorIdOffset, kSectorIdSize);
-        count += kSectorIdSize;
-        if (!file.skip(readLe16(header + kDataSizeOffset))) break;
+    for (std::int64_t index = 0; index < maxCount; ++index) {
+        const std::int64_t offset = file.position();
+        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
+            return file.lastReadFailed() ? TrackEnd::kReadError : TrackEnd::kFileEnd;
+        }
+        visit(header, offset);
+        if (!file.skip(readLe16(header + kDataSizeOffset))) return TrackEnd::kFileEnd;
         // No stop on a count of 0 here: such a header never ends the listing.
-        if (index == readLe16(header + kSectorCountOffset) - 1) break;
+        if (index == readLe16(header + kSectorCountOffset) - 1) return TrackEnd::kLastRecord;
     }
+    return TrackEnd::kFull;
+}
+
+std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
+                                      std::int32_t maxLength) {
+    std::int32_t count = 0;
+    walkTrack(trackIndex, maxLength < 0 ? 0 : maxLength / kSectorIdSize,
+              [&](const std::uint8_t* header, std::int64_t) {
+                  std::memcpy(dest + count, header + kSectorIdOffset, kSectorIdSize);
+                  count += kSectorIdSize;
+              });
+    return count;
+}
+
+std::int32_t D88Reader::listSectors(std::int32_t trackIndex, SectorRecord* dest,
+                                    std::int32_t maxCount, TrackEnd* end) {
+    std::int32_t count = 0;
+    const TrackEnd ended = walkTrack(trackIndex, maxCount < 0 ? 0 : maxCount,
+                                     [&](const std::uint8_t* header, std::int64_t offset) {
+                                         dest[count++] = recordOf(header, offset);
+                                     });
+    if (end != nullptr) *end = ended;
     return count;
 }

@@ -1,6 +1,6 @@
 // D88Reader: reads the disk images of a D88 file. It enumerates the images the
 // file holds, selects one, finds a sector by its ID inside a track, reads runs
-// of sectors across track sides and lists a track's sector IDs.
+// of sectors across track sides and lists a track's sector records.
 //
 // A reader never writes to the file, allocates nothing and reports failure
 // only through its results: false, or a byte count that is short or 0. Every
@@ -17,6 +17,51 @@
 
 class D88Reader {
   public:
+    // What a lookup found, or why it found nothing; for a run, why it stopped.
+    enum class SectorStatus {
+        kFound,        // the sector is there (a run: every chunk was read in full)
+        kNoTrack,      // no file open, a track index outside 0 to 163, no such
+                       // track in the selected image, or its offset outside the image
+        kNoSector,     // the track's records (or the file) ended before one with that ID
+        kShortSector,  // a run only: the sector holds, or the file delivers, fewer
+                       // bytes than the chunk
+        kReadError,    // the file failed to deliver bytes (getFileError tells why)
+    };
+
+    // One sector record as stored: every field of its 16-byte header that the
+    // format defines, and where it lies in the file.
+    struct SectorRecord {
+        std::uint8_t c, h, r, n;   // the sector ID
+        std::int32_t sectorCount;  // the records in this track, as this header says
+        std::uint8_t density;      // 0x00 double density (MFM), 0x40 single (FM)
+        std::uint8_t deleted;      // 0x10 for a deleted-data address mark, else 0x00
+        std::uint8_t status;       // the controller's result: 0x00 normal, 0xB0 data CRC error, ...
+        std::int32_t dataSize;     // the data bytes that follow the header
+        std::int64_t offset;       // of the header from the start of the file; the data
+                                   // follows at offset + kSectorHeaderSize
+    };
+
+    // Why a track listing ended.
+    enum class TrackEnd {
+        kLastRecord,  // after the header whose own sectorCount equals its position plus 1
+        kFull,        // the destination was full: the track may go on
+        kFileEnd,     // the file ends inside the track
+        kReadError,   // a read of the file failed
+        kNoTrack,     // nothing was listed: kNoTrack of SectorStatus
+    };
+
+    // Where and why a run of readSectors stopped.
+    struct RunStop {
+        SectorStatus status;  // kFound when the whole run was read; the fields below are then 0
+        std::int32_t trackIndex, c, h, r, n;  // the sector that did not deliver a full chunk
+        std::int32_t bytesCopied;  // of its bytes, placed in dest after the counted ones
+    };
+
+    // The reason getFileError gives for a path that opens but is no file to
+    // read (a pipe, a socket, a terminal, a character device); not an errno
+    // value, so strerror has no text for it.
+    static constexpr int kNotAFile = SystemFile::kNotAFile;
+
     // Closed, nothing selected, sector range 1 to 16.
     D88Reader();
     // Closes the file if one is open.
@@ -51,7 +96,17 @@ class D88Reader {
     void setSectorRange(std::int32_t first, std::int32_t last);
 
     // Looks in track `trackIndex` of the selected image for the first sector
-    // whose ID is (c, h, r, n) and copies up to `maxLength` bytes of its data
+    // record whose ID is (c, h, r, n), walking the records in stored order as
+    // readSector does: a header with a sectorCount of 0 ends the walk, and so
+    // does the header whose own count equals its position plus 1. Returns
+    // kFound and fills `*found` (when not null) with the record; otherwise
+    // kNoTrack, kNoSector or kReadError, and `*found` is left as it was.
+    // Reads headers only, never sector data.
+    SectorStatus findSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                            std::int32_t r, std::int32_t n, SectorRecord* found);
+
+    // Looks in track `trackIndex` of the selected image for the first sector
+    // whose ID is (c, h, r, n), as findSector does, and copies up to `maxLength` bytes of its data
     // to `dest`. Returns the number of bytes copied: the sector's dataSize
     // lowered to maxLength, or fewer where the file ends inside the data. 0
     // when no file is open, the track is missing or out of range, the track
@@ -66,10 +121,12 @@ class D88Reader {
     // (C goes up after H 1). Returns `length` when the whole run was read,
     // otherwise the bytes of the chunks read in full before the first that
     // failed; the failed chunk's bytes stay in `dest` uncounted. 0 when
-    // `length` is 0 or less or `n` lies outside 0 to 23.
+    // `length` is 0 or less or `n` lies outside 0 to 23. When `stop` is not
+    // null it tells which sector ended the run and why (kNoSector for a size
+    // code outside 0 to 23), or kFound when the run was read whole.
     std::int32_t readSectors(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
                              std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                             std::int32_t length);
+                             std::int32_t length, RunStop* stop = nullptr);
 
     // Writes the sector IDs (C, H, R, N: 4 bytes each, as stored) of track
     // `trackIndex` of the selected image to `dest`, in stored order, never a
@@ -78,6 +135,14 @@ class D88Reader {
     // `dest` is full, or where the file ends. Returns the number of bytes
     // written, a multiple of 4; 0 on the failures of readSector.
     std::int32_t listSectorIds(std::int32_t trackIndex, std::uint8_t* dest, std::int32_t maxLength);
+
+    // Walks track `trackIndex` of the selected image as listSectorIds does
+    // and writes one SectorRecord per header visited to `dest`, at most
+    // `maxCount` of them, in stored order. Returns the number written; when
+    // `end` is not null it tells why the listing ended (kNoTrack when it
+    // wrote nothing because the track cannot be read). Reads headers only.
+    std::int32_t listSectors(std::int32_t trackIndex, SectorRecord* dest, std::int32_t maxCount,
+                             TrackEnd* end);
 
     // The number of images that the last successful open found, 0 to 64; 0
     // when closed.
@@ -88,6 +153,17 @@ class D88Reader {
     const char* getDiskName() const { return diskName; }
     // The selected image's media type byte, 0 to 255; -1 when none is selected.
     std::int32_t getMediaType() const { return mediaType; }
+    // The selected image's write-protect byte (0x10 when protected), 0 to
+    // 255; -1 when none is selected.
+    std::int32_t getWriteProtect() const { return writeProtect; }
+    // The selected image's start in the file, and its diskSize as stored
+    // (which may be 0, negative or beyond the file); -1 and 0 when none is
+    // selected.
+    std::int32_t getImageOffset() const { return imageOffset; }
+    std::int32_t getDiskSize() const { return diskSize; }
+    // Where track `trackIndex` of the selected image starts in the file, or
+    // -1 when the sector operations would find no such track (kNoTrack).
+    std::int64_t getTrackOffset(std::int32_t trackIndex) const { return trackPosition(trackIndex); }
 
     // In the manner of ferror: 0 while every read of the file since the last
     // open (or clearFileError) delivered what the file holds, the end of the
@@ -99,11 +175,24 @@ class D88Reader {
     // Forgets the file error, so that the next failure can be told apart.
     void clearFileError() { file.clearError(); }
 
+    // The length of the open file in bytes, as the system tells it now
+    // (one system call, no read); -1 when no file is open or it cannot tell.
+    std::int64_t getFileSize() const { return file.size(); }
+
   private:
     // The file position of track `trackIndex`, or -1 when it cannot be read:
     // no file, index out of range, no such track, or an offset outside the
     // image.
     std::int64_t trackPosition(std::int32_t trackIndex) const;
+    // Walks the records of track `trackIndex`, calling visit(record, header)
+    // for each header read until the track's last record, `maxCount`
+    // records, or the end of the readable file. Returns why it ended.
+    template <typename Visit>
+    TrackEnd walkTrack(std::int32_t trackIndex, std::int64_t maxCount, Visit visit);
+    // findSector, then the copy of readSector; `status` tells how it went.
+    std::int32_t readFoundSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
+                                 std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                 std::int32_t maxLength, SectorStatus& status);
 
     FileStream file;
     std::int32_t imageCount;
@@ -114,5 +203,6 @@ class D88Reader {
     std::int32_t imageOffset;
     std::int32_t trackOffsets[kTrackCount];
     std::int32_t mediaType;
+    std::int32_t writeProtect;
     char diskName[kDiskNameLength + 1];
 };

@@ -13,6 +13,7 @@ void FileStream::close() {
     position_ = 0;
     windowStart_ = 0;
     windowLength_ = 0;  // read serves nothing from a closed stream
+    lastReadFailed_ = false;
 }
 
 // The part of read that loads the window where it does not hold the bytes.
@@ -55,6 +56,7 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
 std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
     int error = 0;
     const std::int32_t n = file_.readAt(offset, dest, count, error);
+    lastReadFailed_ = error != 0;
     if (error_ == 0) error_ = error;
     return n;
 }

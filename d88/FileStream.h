@@ -41,6 +41,8 @@ class FileStream {
         position_ = offset;
         return true;
     }
+    // The read position: where the next read starts.
+    std::int64_t position() const { return position_; }
     // Moves the read position `count` bytes forward (0 or more), also past the
     // end of the file.
     bool skip(std::int64_t count) {
@@ -75,6 +77,11 @@ class FileStream {
     // failed, or of the failed open.
     int error() const { return error_; }
     void clearError() { error_ = 0; }
+    // True when the last read of the file itself failed: after a read that
+    // came up short, this tells a read error from the end of the file.
+    bool lastReadFailed() const { return lastReadFailed_; }
+    // The file's length as the system gives it now; -1 when closed or unknown.
+    std::int64_t size() const { return file_.size(); }
 
   private:
     std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);
@@ -85,5 +92,6 @@ class FileStream {
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
     int error_ = 0;
+    bool lastReadFailed_ = false;
     std::uint8_t window_[kWindowSize];  // only bytes below windowLength_ are ever read
 };

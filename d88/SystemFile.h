@@ -17,15 +17,22 @@ class SystemFile {
     SystemFile(const SystemFile&) = delete;
     SystemFile& operator=(const SystemFile&) = delete;
 
-    // Opens `path` for reading; on Windows the path is UTF-8, and anything
-    // but a disk file is refused (a pipe there would not fail its reads at an
-    // offset, it would deliver bytes from wherever it stands). Returns 0 on
-    // success, otherwise the system's reason as an errno value, with the
-    // file closed.
+    // The reason given for a path that opens but is no file to read at an
+    // offset (a pipe, a socket, a terminal, /dev/zero); not an errno value.
+    static constexpr int kNotAFile = -1;
+
+    // Opens `path` for reading without ever waiting: a named pipe without a
+    // writer must not block. Only a regular file or a block device is kept
+    // (on Windows the path is UTF-8, and only a disk file is kept); a
+    // directory gives EISDIR and anything else kNotAFile. Returns 0 on
+    // success, otherwise the reason, with the file closed.
     int open(const char* path);
     // Closes the file if one is open.
     void close();
     bool isOpen() const { return handle_ != kNoHandle; }
+    // The length of the open file in bytes, as the system gives it now; -1
+    // when no file is open or the system cannot tell. No byte is read.
+    std::int64_t size() const;
 
     // Reads `count` bytes (0 or more) at `offset` (0 or more) into `dest`,
     // going on after short deliveries until `count` bytes or the end of the

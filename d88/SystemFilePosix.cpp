@@ -1,6 +1,7 @@
 // SystemFile on POSIX systems: open(2) and pread(2). The build defines
 // _FILE_OFFSET_BITS=64, so that a 32-bit build reads past 2 GiB too.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +13,33 @@ static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64 bi
 int SystemFile::open(const char* path) {
     close();
     int fd;
+    // O_NONBLOCK: a FIFO without a writer would otherwise hold the open
+    // forever. It changes nothing for the regular files and block devices
+    // that are kept.
     do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno != 0 ? errno : EIO;
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(status.st_mode) ? EISDIR : kNotAFile;
+    }
     handle_ = fd;
     return 0;
+}
+
+std::int64_t SystemFile::size() const {
+    if (!isOpen()) return -1;
+    // lseek rather than fstat: it tells a block device's length too. The
+    // reads name their offsets, so moving the descriptor's position is harmless.
+    const off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_END);
+    return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
 
 void SystemFile::close() {

@@ -49,13 +49,28 @@ int SystemFile::open(const char* path) {
     const HANDLE file =
         CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return errnoFromWin32(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        // CreateFileW refuses a directory as a denied access; say what it is.
+        const DWORD attributes = GetFileAttributesW(widePath);
+        if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return EISDIR;
+        }
+        return errnoFromWin32(code);
+    }
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
-        return ESPIPE;
+        return kNotAFile;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     return 0;
+}
+
+std::int64_t SystemFile::size() const {
+    LARGE_INTEGER length;
+    if (!isOpen() || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &length)) return -1;
+    return static_cast<std::int64_t>(length.QuadPart);
 }
 
 void SystemFile::close() {

@@ -94,6 +94,11 @@ D88ImageBuilder& D88ImageBuilder::mediaType(std::uint8_t type) {
     return *this;
 }
 
+D88ImageBuilder& D88ImageBuilder::writeProtect(std::uint8_t flag) {
+    writeProtect_ = flag;
+    return *this;
+}
+
 D88ImageBuilder& D88ImageBuilder::track(int trackIndex, std::vector<SectorRecord> sectors) {
     tracks_.emplace_back(trackIndex, std::move(sectors));
     return *this;
@@ -127,6 +132,7 @@ Bytes D88ImageBuilder::build() const {
         image[kDiskNameOffset + i] = static_cast<std::uint8_t>(name_[i]);
     }
     image[kMediaTypeOffset] = mediaType_;
+    image[kWriteProtectOffset] = writeProtect_;
     for (const auto& [trackIndex, sectors] : tracks_) {
         putLe32(image, trackEntry(trackIndex), static_cast<std::uint32_t>(image.size()));
         for (const SectorRecord& s : sectors) {
@@ -136,6 +142,9 @@ Bytes D88ImageBuilder::build() const {
             header[2] = s.r;
             header[3] = s.n;
             putLe16(header, kSectorCountOffset, s.sectorCount);
+            header[kDensityOffset] = s.density;
+            header[kDeletedOffset] = s.deleted;
+            header[kStatusOffset] = s.status;
             putLe16(header, kDataSizeOffset,
                     s.dataSize < 0 ? static_cast<std::uint32_t>(s.data.size())
                                    : static_cast<std::uint32_t>(s.dataSize));

@@ -14,6 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct SectorRecord {
     std::uint8_t c = 0, h = 0, r = 0, n = 0;
     std::uint16_t sectorCount = 0;
+    std::uint8_t density = 0, deleted = 0, status = 0;  // header bytes 6, 7 and 8
     Bytes data;                  // the bytes that follow the header
     std::int32_t dataSize = -1;  // the header's dataSize; -1: data.size()
 };
@@ -50,6 +51,7 @@ class D88ImageBuilder {
   public:
     D88ImageBuilder& name(const std::string& name);  // at most 16 bytes are kept
     D88ImageBuilder& mediaType(std::uint8_t type);
+    D88ImageBuilder& writeProtect(std::uint8_t flag);  // header byte 26
     // Adds a track; tracks are stored in the order they are added.
     D88ImageBuilder& track(int trackIndex, std::vector<SectorRecord> sectors);
     // Stores `raw` in the track table in place of the computed offset.
@@ -64,6 +66,7 @@ class D88ImageBuilder {
   private:
     std::string name_;
     std::uint8_t mediaType_ = 0;
+    std::uint8_t writeProtect_ = 0;
     std::vector<std::pair<int, std::vector<SectorRecord>>> tracks_;
     std::map<int, std::uint32_t> offsetOverrides_;
     bool diskSizeOverridden_ = false;

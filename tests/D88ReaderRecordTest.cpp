@@ -1,0 +1,178 @@
+// The reader's view of sector records: the lookup that says where a sector is
+// or why it is not there, the listing of whole records, and where a run stops.
+#include "ReaderFixture.h"
+
+namespace {
+
+using Status = D88Reader::SectorStatus;
+using TrackEnd = D88Reader::TrackEnd;
+
+class D88ReaderRecordTest : public ReaderFixture {};
+
+// Track 2 of a one-image file: a deleted FM record with a CRC error and a
+// short data field, then a normal one, both claiming a count of 3, then a
+// record with a count of 0 in front of the last one, whose count of 4 ends it.
+std::vector<SectorRecord> oddTrack() {
+    SectorRecord deleted = sector(1, 0, 1, 3, 3, 512);
+    deleted.density = 0x40;
+    deleted.deleted = 0x10;
+    deleted.status = 0xB0;
+    return {deleted, sector(1, 0, 2, 3, 3), sector(1, 0, 3, 0, 0), sector(1, 0, 4, 1, 4)};
+}
+
+TEST_F(D88ReaderRecordTest, ListsWholeRecordsWithTheirOffsets) {
+    const Bytes file = D88ImageBuilder().track(2, oddTrack()).build();
+    openImage(file);
+    D88Reader::SectorRecord records[8];
+    TrackEnd end = TrackEnd::kNoTrack;
+    ASSERT_EQ(reader.listSectors(2, records, 8, &end), 4);
+    EXPECT_EQ(end, TrackEnd::kLastRecord);
+    EXPECT_EQ(reader.getTrackOffset(2), kDiskHeaderSize);
+
+    const std::int64_t at[] = {688, 688 + 16 + 512, 688 + 2 * 16 + 512 + 1024,
+                               688 + 3 * 16 + 512 + 1024 + 128};
+    const std::int32_t sizes[] = {512, 1024, 128, 256};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].c, 1);
+        EXPECT_EQ(records[i].r, i + 1);
+        EXPECT_EQ(records[i].offset, at[i]);
+        EXPECT_EQ(records[i].dataSize, sizes[i]);
+        // The header really lies there: its R byte is the record's.
+        EXPECT_EQ(file[static_cast<std::size_t>(at[i]) + 2], i + 1);
+    }
+    EXPECT_EQ(records[0].density, 0x40);
+    EXPECT_EQ(records[0].deleted, 0x10);
+    EXPECT_EQ(records[0].status, 0xB0);
+    EXPECT_EQ(records[0].sectorCount, 3);
+    EXPECT_EQ(records[1].density | records[1].deleted | records[1].status, 0);
+    EXPECT_EQ(records[2].sectorCount, 0);
+    EXPECT_EQ(records[3].n, 1);
+
+    // The same walk as listSectorIds: the same records, in the same order.
+    std::uint8_t ids[64];
+    ASSERT_EQ(reader.listSectorIds(2, ids, sizeof ids), 16);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ids[4 * i + 2], records[i].r);
+        EXPECT_EQ(ids[4 * i + 3], records[i].n);
+    }
+}
+
+TEST_F(D88ReaderRecordTest, TellsWhyAListingEnded) {
+    // The third header claims a count of 5 and the file ends after it.
+    Bytes file = D88ImageBuilder()
+                     .track(0, {sector(0, 0, 1, 0, 5), sector(0, 0, 2, 0, 5)})
+                     .track(1, {sector(0, 1, 1, 0, 1)})
+                     .build();
+    file.resize(file.size() - 16 - 128 / 2);  // track 1's record, cut inside its data
+    openImage(file);
+    D88Reader::SectorRecord records[4];
+    struct Case {
+        std::int32_t track, maxCount, count;
+        TrackEnd end;
+    } cases[] = {
+        {0, 4, 3, TrackEnd::kFileEnd},  // track 1's header is read as track 0's third record
+        {0, 2, 2, TrackEnd::kFull},
+        {0, 0, 0, TrackEnd::kFull},
+        {1, 4, 1, TrackEnd::kLastRecord},
+        {5, 4, 0, TrackEnd::kNoTrack},
+        {-1, 4, 0, TrackEnd::kNoTrack},
+        {kTrackCount, 4, 0, TrackEnd::kNoTrack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "track " << c.track << ", room " << c.maxCount);
+        TrackEnd end = TrackEnd::kLastRecord;
+        EXPECT_EQ(reader.listSectors(c.track, records, c.maxCount, &end), c.count);
+        EXPECT_EQ(end, c.end);
+    }
+    EXPECT_EQ(reader.getTrackOffset(5), -1);
+}
+
+TEST_F(D88ReaderRecordTest, FindSectorSaysWhereOrWhyNot) {
+    openImage(D88ImageBuilder().track(2, oddTrack()).build());
+    struct Case {
+        const char* what;
+        std::int32_t track, c, h, r, n;
+        Status status;
+        std::int64_t offset;
+    } cases[] = {
+        {"the first record", 2, 1, 0, 1, 3, Status::kFound, 688},
+        {"the second record", 2, 1, 0, 2, 3, Status::kFound, 688 + 16 + 512},
+        {"a count of 0 ends the scan, even on the wanted ID", 2, 1, 0, 3, 0, Status::kNoSector, 0},
+        {"behind a count of 0", 2, 1, 0, 4, 1, Status::kNoSector, 0},
+        {"the ID with another size code", 2, 1, 0, 2, 2, Status::kNoSector, 0},
+        {"an ID argument outside a byte", 2, 1, 0, 2 + 256, 3, Status::kNoSector, 0},
+        {"a track the image does not hold", 3, 1, 0, 1, 3, Status::kNoTrack, 0},
+        {"a track index past 163", kTrackCount, 1, 0, 1, 3, Status::kNoTrack, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D88Reader::SectorRecord found{};
+        found.offset = -7;
+        EXPECT_EQ(reader.findSector(c.track, c.c, c.h, c.r, c.n, &found), c.status);
+        EXPECT_EQ(found.offset, c.status == Status::kFound ? c.offset : -7);
+    }
+    reader.close();
+    EXPECT_EQ(reader.findSector(2, 1, 0, 1, 3, nullptr), Status::kNoTrack);
+}
+
+// The sectors of a run on a disk of two cylinders, R 1 to 5 on each side.
+TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
+    std::vector<SectorRecord> side0;
+    for (std::uint8_t r = 1; r <= 5; ++r) side0.push_back(sector(0, 0, r, 3, 5));
+    side0[3] = sector(0, 0, 4, 3, 5, 512);  // (0, 0, 4) holds half a sector
+    std::vector<SectorRecord> side1;
+    for (std::uint8_t r = 1; r <= 5; ++r) side1.push_back(sector(0, 1, r, 3, 5));
+    openImage(D88ImageBuilder().track(0, side0).track(1, side1).build());
+    reader.setSectorRange(1, 5);
+    struct Case {
+        const char* what;
+        std::int32_t track, r, n, length, result;
+        D88Reader::RunStop stop;
+    } cases[] = {
+        {"read whole across the side", 1, 1, 3, 5 * 1024, 5 * 1024, {Status::kFound, 0, 0, 0, 0, 0, 0}},
+        {"a short sector", 0, 2, 3, 4096, 2048, {Status::kShortSector, 0, 0, 0, 4, 3, 512}},
+        {"a short last chunk is no stop", 0, 3, 3, 1536, 1536, {Status::kFound, 0, 0, 0, 0, 0, 0}},
+        {"no sector of that number", 0, 6, 3, 1024, 0, {Status::kNoSector, 0, 0, 0, 6, 3, 0}},
+        {"no track after side 1", 1, 5, 3, 2048, 1024, {Status::kNoTrack, 2, 1, 0, 1, 3, 0}},
+        {"a size code past 23", 0, 1, 24, 1024, 0, {Status::kNoSector, 0, 0, 0, 1, 24, 0}},
+        {"nothing asked", 0, 9, 3, 0, 0, {Status::kFound, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t h = c.track == 1 ? 1 : 0;
+        D88Reader::RunStop stop{};
+        std::uint8_t* into = guarded(8192);
+        EXPECT_EQ(reader.readSectors(c.track, 0, h, c.r, c.n, into, c.length, &stop), c.result);
+        // The stop does not change what the run returns.
+        EXPECT_EQ(reader.readSectors(c.track, 0, h, c.r, c.n, into, c.length), c.result);
+        EXPECT_EQ(stop.status, c.stop.status);
+        EXPECT_EQ(stop.trackIndex, c.stop.trackIndex);
+        EXPECT_EQ(stop.c, c.stop.c);
+        EXPECT_EQ(stop.h, c.stop.h);
+        EXPECT_EQ(stop.r, c.stop.r);
+        EXPECT_EQ(stop.n, c.stop.n);
+        EXPECT_EQ(stop.bytesCopied, c.stop.bytesCopied);
+    }
+}
+
+TEST_F(D88ReaderRecordTest, ImageQueriesFollowTheSelection) {
+    const Bytes first = D88ImageBuilder().writeProtect(0x10).track(0, {sector(0, 0, 1, 0, 1)}).build();
+    const Bytes second = D88ImageBuilder().diskSize(0x80000000u).build();
+    openImage(concat({first, second}));
+    EXPECT_EQ(reader.getWriteProtect(), 0x10);
+    EXPECT_EQ(reader.getImageOffset(), 0);
+    EXPECT_EQ(reader.getDiskSize(), static_cast<std::int32_t>(first.size()));
+    EXPECT_EQ(reader.getFileSize(), static_cast<std::int64_t>(first.size() + second.size()));
+    ASSERT_TRUE(reader.selectImage(1));
+    EXPECT_EQ(reader.getWriteProtect(), 0);
+    EXPECT_EQ(reader.getImageOffset(), static_cast<std::int32_t>(first.size()));
+    EXPECT_EQ(reader.getDiskSize(), INT32_MIN);
+    EXPECT_FALSE(reader.selectImage(2));
+    EXPECT_EQ(reader.getWriteProtect(), -1);
+    EXPECT_EQ(reader.getImageOffset(), -1);
+    reader.close();
+    EXPECT_EQ(reader.getFileSize(), -1);
+}
+
+}  // namespace
