@@ -1,110 +1,80 @@
-// d88list: shows what a D88 file holds: its images, with their names and
-// media types, and the sector IDs of every track, in stored order.
-#include <cerrno>
+// d88list: shows what a D88 file holds (its images, the sector records of
+// every track) and what quorbel cuts from it, and why a cut comes out
+// missing or short. As text for people, or as JSON for scripts.
 #include <cstdio>
 #include <cstring>
 
+#include "Listing.h"
 #include "d88/D88Reader.h"
 
 namespace {
 
 D88Reader reader;
 
-// Room for the IDs of 1024 sectors, far more than any real track holds; a
-// hostile track whose counts never end its listing fills it and is cut there.
-constexpr std::int32_t kMaxListedSectors = 1024;
-std::uint8_t ids[kMaxListedSectors * kSectorIdSize];
+constexpr char kUsage[] = "Usage: d88list [--json] d88file\n";
+constexpr char kHelp[] =
+    "Usage: d88list [--json] d88file\n"
+    "       d88list --help | --version\n"
+    "Lists the disk images of a D88 file, the sector records of each track, and\n"
+    "what quorbel cuts from the file, with the reason when a cut is missing or short.\n"
+    "  --json     one JSON document on standard output instead of the text listing\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
 
-// Writes `text` as stored, but control bytes as \xNN, so that a disk name or a
-// path cannot drive the terminal.
-void putEscaped(const char* text, std::FILE* out) {
-    for (const char* p = text; *p != '\0'; ++p) {
-        const unsigned char byte = static_cast<unsigned char>(*p);
-        if (byte < 0x20 || byte == 0x7F) {
-            std::fprintf(out, "\\x%02X", byte);
+int run(int argc, const char* const* argv) {
+    using d88list::Form;
+    d88list::Output out(stdout);
+    d88list::Output err(stderr);
+    Form form = Form::kText;
+    const char* path = nullptr;
+    bool usageError = false;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!optionsEnd && std::strcmp(argument, "--") == 0) {
+            optionsEnd = true;
+        } else if (!optionsEnd && std::strcmp(argument, "--help") == 0 && argc == 2) {
+            out.put(kHelp);
+            out.flush();
+            return out.error() == 0 ? 0 : 1;
+        } else if (!optionsEnd && std::strcmp(argument, "--version") == 0 && argc == 2) {
+            out.put("d88list " QUORBEL_VERSION "\n");
+            out.flush();
+            return out.error() == 0 ? 0 : 1;
+        } else if (!optionsEnd && std::strcmp(argument, "--json") == 0 && form == Form::kText) {
+            form = Form::kJson;
+        } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
+            usageError = true;  // an unknown option, or one given twice
+        } else if (path == nullptr) {
+            path = argument;
         } else {
-            std::fputc(byte, out);
+            usageError = true;
         }
     }
-}
-
-// The reason of the first write to standard output that failed, taken when
-// it failed: errno may have changed by the end of the listing.
-int outputError = 0;
-
-// Takes note of a failed write to standard output; called after each line.
-void checkOutput() {
-    if (outputError == 0 && std::ferror(stdout)) outputError = errno != 0 ? errno : EIO;
-}
-
-void listTracks() {
-    for (std::int32_t track = 0; track < kTrackCount; ++track) {
-        const std::int32_t bytes = reader.listSectorIds(track, ids, sizeof ids);
-        if (bytes == 0) continue;
-        std::printf("  track %d:", static_cast<int>(track));
-        for (std::int32_t at = 0; at < bytes; at += kSectorIdSize) {
-            std::printf("%s %u %u %u %u", at == 0 ? "" : ",", ids[at], ids[at + 1], ids[at + 2],
-                        ids[at + 3]);
-        }
-        std::fputs(bytes == static_cast<std::int32_t>(sizeof ids) ? ", ...\n" : "\n", stdout);
-        checkOutput();
-    }
-}
-
-const char* reason(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
-
-// "d88list: cannot WHAT PATH: REASON" on standard error, the path escaped.
-void reportFileError(const char* what, const char* path, int error) {
-    std::fprintf(stderr, "d88list: cannot %s ", what);
-    putEscaped(path, stderr);
-    std::fprintf(stderr, ": %s\n", reason(error));
-}
-
-int run(int argc, const char* path) {
-    if (argc == 2 && std::strcmp(path, "--version") == 0) {
-        std::puts("d88list " QUORBEL_VERSION);
-        return 0;
-    }
-    if (argc != 2) {
-        std::fputs("Usage: d88list [d88file]\n", stderr);
+    if (usageError || path == nullptr) {
+        err.put(kUsage);
+        err.flush();
         return 1;
     }
     if (!reader.open(path)) {
-        reportFileError("open", path, reader.getFileError());
+        err.put("d88list: cannot open ");
+        d88list::putPath(err, path, Form::kText);
+        err.put(": ");
+        err.put(d88list::reasonText(reader.getFileError()));
+        err.put('\n');
+        err.flush();
         return 1;
     }
-    // Everything that can be read is listed; a read that failed on the way
-    // (the enumeration's included) is reported once the listing is out.
-    const std::int32_t imageCount = reader.getImageCount();
-    std::printf("images: %d\n", static_cast<int>(imageCount));
-    for (std::int32_t image = 0; image < imageCount; ++image) {
-        std::printf("image %d: ", static_cast<int>(image));
-        // The file may have changed since it was opened, or fail to deliver.
-        if (!reader.selectImage(image)) {
-            std::fputs("header no longer readable\n", stdout);
-            checkOutput();
-            continue;
-        }
-        std::fputs("name \"", stdout);
-        putEscaped(reader.getDiskName(), stdout);
-        std::printf("\", media type 0x%02X\n", static_cast<unsigned>(reader.getMediaType()));
-        checkOutput();
-        listTracks();
-    }
-    int status = 0;
-    errno = 0;
-    std::fflush(stdout);  // a failure sets the stream's error indicator
-    checkOutput();
-    if (outputError != 0) {
-        std::fprintf(stderr, "d88list: cannot write the listing: %s\n", reason(outputError));
+    const bool read = d88list::listFile(reader, path, form, out, err);
+    out.flush();
+    int status = read ? 0 : 1;
+    if (out.error() != 0) {
+        err.put("d88list: cannot write the listing: ");
+        err.put(d88list::reasonText(out.error()));
+        err.put('\n');
         status = 1;
     }
-    if (reader.getFileError() != 0) {
-        reportFileError("read", path, reader.getFileError());
-        status = 1;
-    }
+    err.flush();
     return status;
 }
 
@@ -113,15 +83,18 @@ int run(int argc, const char* path) {
 #ifdef _WIN32
 #include "d88/SystemFile.h"
 
-// Windows: the path comes from the UTF-16 command line, so that any file name
-// opens, and is shown in UTF-8, whatever the console's code page.
+// Windows: the arguments come from the UTF-16 command line, so that any file
+// name opens; the reader takes them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    static char path[kMaxUtf8Path];
-    if (argc == 2) utf8FromWide(argv[1], path, kMaxUtf8Path);
-    return run(argc, path);
+    static char utf8[4][kMaxUtf8Path];
+    const char* arguments[5] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3]};
+    // More arguments than any correct call has are a usage error either way.
+    const int count = argc < 5 ? argc : 5;
+    for (int i = 1; i < count; ++i) utf8FromWide(argv[i], utf8[i - 1], kMaxUtf8Path);
+    return run(count, arguments);
 }
 #else
 int main(int argc, char** argv) {
-    return run(argc, argc == 2 ? argv[1] : nullptr);
+    return run(argc, argv);
 }
 #endif

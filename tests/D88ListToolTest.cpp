@@ -1,150 +1,295 @@
-// The d88list program: the exact listing of a small multi-image file, and its
-// errors.
+// The d88list program: the exact text listing of a small multi-image file,
+// how names and paths are shown, its options, and its errors.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "D88ListSupport.h"
+#include "d88/D88Format.h"
 
 namespace {
 
-RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
-    return runProgram(d88listPath(), args, dir);
+// Track 3 of the first image: one record of each kind that the listing names.
+std::vector<SectorRecord> oddRecords() {
+    std::vector<SectorRecord> records;
+    for (std::uint8_t r = 1; r <= 6; ++r) records.push_back(sector(1, 1, r, 3, 6));
+    records[0] = sector(1, 1, 1, 3, 6, 512);
+    records[1].deleted = 0x10;
+    records[1].density = 0x40;
+    records[1].status = 0xB0;
+    records[2].status = 0x42;
+    records[3].deleted = 0x01;
+    records[3].status = 0xA0;
+    records[4].sectorCount = 0;  // at position 4: it does not end the track
+    records[5].density = 0x01;
+    return records;
 }
 
-TEST(D88ListToolTest, ListsEveryImageAndTrack) {
+TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     TempDir dir;
-    const Bytes file = concat({
-        D88ImageBuilder()
-            .name("ALPHA")
-            .mediaType(0x20)
-            .track(3, {sector(1, 1, 9, 0, 1)})
-            .track(0, {sector(0, 0, 1, 1, 2), sector(0, 0, 2, 1, 2)})
-            .build(),
-        // A name that would clear the screen, and a media type of 0xFF. A
-        // space, '~' and bytes from 0x80 on are shown as they are.
-        D88ImageBuilder().name("A \x1f\x1b[2J\x7f~\x80").mediaType(0xFF).build(),
-        D88ImageBuilder()
-            .name("\x83\x74\x83\x40")
-            .track(163, {sector(255, 255, 255, 255, 1, 16)})
-            .build(),
-    });
+    const Bytes first = D88ImageBuilder()
+                            .name("ALPHA")
+                            .mediaType(0x20)
+                            .writeProtect(0x10)
+                            .track(0, {sector(0, 0, 1, 1, 2), sector(0, 0, 2, 1, 2)})
+                            .track(3, oddRecords())
+                            .track(5, {sector(2, 0, 1, 0, 4), sector(2, 0, 1, 0, 4),
+                                       sector(2, 0, 1, 0, 4), sector(2, 0, 2, 0, 4)})
+                            .build();
+    const Bytes second = D88ImageBuilder().name("Q\"B\\").mediaType(0x55).writeProtect(1).build();
+    // The third image is cut inside the third record of its track 1.
+    const Bytes third = standardDisk(2).name("CUT").build();
+    const std::size_t cutAt = kDiskHeaderSize + 5200 + 2 * 1040 + 500;
+    Bytes file = concat({first, second, third});
+    file.resize(first.size() + second.size() + cutAt);
+
     const RunResult result = d88list({dir.put("disk.d88", file)}, dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+    const std::string at2 = std::to_string(first.size() + second.size());
+    auto offset = [&](std::size_t within) {
+        return std::to_string(first.size() + second.size() + within);
+    };
+    const std::string tracks = "  track 0 at offset 688: 0 0 1 1, 0 0 2 1\n"
+                               "  track 3 at offset 1232: 1 1 1 3 [512 bytes], "
+                               "1 1 2 3 [deleted, FM, data CRC error], 1 1 3 3 [status 0x42], "
+                               "1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0], "
+                               "1 1 6 3 [density 0x01]\n"
+                               "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
     EXPECT_EQ(result.out,
-              "images: 3\n"
-              "image 0: name \"ALPHA\", media type 0x20\n"
-              "  track 0: 0 0 1 1, 0 0 2 1\n"
-              "  track 3: 1 1 9 0\n"
-              "image 1: name \"A \\x1F\\x1B[2J\\x7F~\x80\", media type 0xFF\n"
-              "image 2: name \"\x83\x74\x83\x40\", media type 0x00\n"
-              "  track 163: 255 255 255 255\n");
+              "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
+                  " bytes\n"
+                  "images: 3\n"
+                  "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, "
+                  "disk size 7536, all in the file\n" +
+                  tracks +
+                  "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
+                  "flag 0x01, disk size 688, all in the file\n"
+                  "image 2 at offset " +
+                  at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
+                  std::to_string(cutAt) + " of them in the file\n" + "  track 0 at offset " +
+                  offset(688) + ": 0 0 1 3, 0 0 2 3, 0 0 3 3, 0 0 4 3, 0 0 5 3\n" +
+                  "  track 1 at offset " + offset(688 + 5200) +
+                  ": 0 1 1 3, 0 1 2 3, 0 1 3 3 (the file ends inside this track)\n"
+                  "  tracks 2 to 3: beyond the end of the file\n"
+                  "cuts from image 0, sectors R 1 to 5 on each side:\n"
+                  "  OP: not written: track 48 sector 24 0 1 3: no such track in image 0\n"
+                  "  CB: not written: track 8 sector 4 0 4 3: no such track in image 0\n"
+                  "  ED: not written: track 56 sector 28 0 1 3: no such track in image 0\n");
+    EXPECT_TRUE(readableText(result.out));
 }
 
-// Names in Japanese and outside the Japanese code page open, and the
-// messages show them in UTF-8, on Windows too.
-TEST(D88ListToolTest, FilesOpenWhateverTheirNamesAndShowInUtf8) {
+TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     TempDir dir;
-    for (const std::string name : {"ゲーム.d88", "ディスク イメージ（１）.d88", "디스크💾.d88"}) {
-        SCOPED_TRACE(name);
-        const RunResult listed = d88list({dir.put(name, standardDisk(1).build())}, dir.path());
-        EXPECT_EQ(listed.status, 0);
-        EXPECT_EQ(listed.out.rfind("images: 1\nimage 0: name \"STANDARD 2D\"", 0), 0u);
-        const std::string missing = dir.file("missing " + name);
-        const RunResult refused = d88list({missing}, dir.path());
-        EXPECT_EQ(refused.status, 1);
-        EXPECT_EQ(refused.err,
-                  "d88list: cannot open " + missing + ": " + std::strerror(ENOENT) + "\n");
+    // The second header starts at 16; its diskSize, in the first header's
+    // track table, leads to the end of the file.
+    Bytes overlapping = concat({D88ImageBuilder().diskSize(16).build(), Bytes(16, 0)});
+    putLe32(overlapping, 16 + kDiskSizeOffset, 688);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* images;
+        const char* remark;
+    } cases[] = {
+        {"a disk size of 0", D88ImageBuilder().diskSize(0).build(), "images: 64\n",
+         "disk size 0 (so every later image repeats this header), all in the file\n"},
+        {"a disk size below the header", overlapping, "images: 2\n", "disk size 16 (so the next image starts inside this header), all in the file\n"},
+        {"a negative disk size", D88ImageBuilder().diskSize(0x80000000u).build(), "images: 1\n",
+         "disk size -2147483648 (so the chain ends here), all in the file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        const std::vector<std::string> all = lines(result.out);
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(all[1] + "\n", c.images);
+        EXPECT_EQ(all[2].substr(all[2].find("disk size")) + "\n", c.remark);
     }
 }
 
-TEST(D88ListToolTest, EndlessTrackIsCutAtTheListingBuffer) {
-    // 1100 headers that all claim a count of 0: no header ends the listing.
-    std::vector<SectorRecord> endless(1100, sector(7, 0, 1, 0, 0, 0));
+TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
+    // 1100 zero-filled headers: each claims a count of 0, so none ends the listing.
     TempDir dir;
-    const RunResult result =
-        d88list({dir.put("disk.d88", D88ImageBuilder().track(2, endless).build())}, dir.path());
+    const Bytes zeros = D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
+    const RunResult result = d88list({dir.put("disk.d88", zeros)}, dir.path());
     EXPECT_EQ(result.status, 0);
-    std::string expected = "images: 1\nimage 0: name \"\", media type 0x00\n  track 2:";
-    for (int i = 0; i < 1024; ++i) expected += i == 0 ? " 7 0 1 0" : ", 7 0 1 0";
-    EXPECT_EQ(result.out, expected + ", ...\n");
+    EXPECT_EQ(lines(result.out)[3],
+              "  track 2 at offset 688: 0 0 0 0 [0 bytes, count 0] x1024, ... (cut after 1024 "
+              "records)");
 }
 
-TEST(D88ListToolTest, UsageErrorsAndFilesWithoutImages) {
+// Disk names decode as Shift-JIS; a byte that does not decode, '"', '\' and
+// control characters are escaped, so one shown text has one reading.
+TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
     TempDir dir;
-    const std::string empty = dir.put("empty.d88", {});
-    for (const auto& args : {std::vector<std::string>{}, {empty, empty}}) {
+    const struct {
+        const char* what;
+        const char* stored;
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"ASCII", "GAME DISK 1", "GAME DISK 1", "GAME DISK 1"},
+        {"half-width katakana", "\xB1\xB2\xB3 \xDF", "ｱｲｳ ﾟ", "ｱｲｳ ﾟ"},
+        {"kanji and kana", "\x8A\xBF\x8E\x9A\x82\xA0", "漢字あ", "漢字あ"},
+        {"NEC special and IBM extension", "\x87\x40\xFA\x40\xED\x40", "①ⅰ纊", "①ⅰ纊"},
+        {"a lead byte with a bad trail", "A\x81\x20" "B", "A\\x81 B", "A\xEF\xBF\xBD B"},
+        {"a lone lead byte at the end", "AB\x82", "AB\\x82", "AB\xEF\xBF\xBD"},
+        {"bytes that lead nothing", "\x80\xA0\xFD\xFF", "\\x80\\xA0\\xFD\\xFF",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"the user-defined area", "\xF0\x40", "\\xF0@", "\xEF\xBF\xBD@"},
+        {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c", "a\\\"b\\\\c"},
+        {"control bytes", "\x1B[2J\x7F\x01", "\\x1B[2J\\x7F\\x01", "\\u001B[2J\\u007F\\u0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.put("disk.d88", D88ImageBuilder().name(c.stored).build());
+        const RunResult text = d88list({path}, dir.path());
+        EXPECT_NE(text.out.find(std::string("name \"") + c.text + "\", media"), std::string::npos)
+            << text.out;
+        EXPECT_TRUE(readableText(text.out));
+        const RunResult json = d88list({"--json", path}, dir.path());
+        EXPECT_NE(json.out.find(std::string("\"name\":\"") + c.json + "\""), std::string::npos)
+            << json.out;
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        std::string hex;
+        for (const char* p = c.stored; *p != '\0'; ++p) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[static_cast<unsigned char>(*p) >> 4];
+            hex += digits[static_cast<unsigned char>(*p) & 15];
+        }
+        EXPECT_EQ(document["images"][0]["nameBytes"], hex);
+    }
+}
+
+// Paths show as given where they are UTF-8; any other byte, '"', '\' and
+// control characters (C0, DEL, C1) are escaped, in the listing and in the
+// messages alike.
+TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"ゲーム \"1\".d88", "ゲーム \\\"1\\\".d88"},
+        {"a\\b.d88", "a\\\\b.d88"},
+        {"c0 \x1B]0;x\x07.d88", "c0 \\x1B]0;x\\x07.d88"},
+        {"c1 \xC2\x85 del \x7F.d88", "c1 \\xC2\\x85 del \\x7F.d88"},
+        {"latin1 \xE9 \xFF.d88", "latin1 \\xE9 \\xFF.d88"},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88", "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
+    };
+    const bool windows = crlfTextStreams();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // Windows takes neither control bytes nor bytes that are no UTF-8 in a name.
+        if (windows && std::string(c.name).find_first_of("\x1B\x7F\xC2\xE9\xC0\\") != std::string::npos) {
+            continue;
+        }
+        const std::string path = dir.put(c.name, standardDisk(1).build());
+        const RunResult listed = d88list({c.name}, dir.path());
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(lines(listed.out)[0], std::string("file \"") + c.shown + "\", 11088 bytes");
+        EXPECT_TRUE(readableText(listed.out));
+        const RunResult json = d88list({"--json", c.name}, dir.path());
+        EXPECT_TRUE(parseJson(json.out).is_object()) << json.out;
+
+        const std::string missing = std::string("missing ") + c.name;
+        const RunResult refused = d88list({missing}, dir.path());
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, std::string("d88list: cannot open missing ") + c.shown + ": " +
+                                   std::strerror(ENOENT) + "\n");
+        EXPECT_TRUE(readableText(refused.err));
+    }
+}
+
+TEST(D88ListToolTest, OptionsAndUsageErrors) {
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk(1).build());
+    const std::string usage = "Usage: d88list [--json] d88file\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {disk, disk}, {"--json"}, {"--json", "--json", disk}, {"-x", disk}, {"--help", disk},
+             {"--version", disk}}) {
+        SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
         const RunResult result = d88list(args, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Usage: d88list [d88file]\n");
+        EXPECT_EQ(result.err, usage);
     }
 
-    // Control bytes in the path are escaped as in names. The reason is the
-    // system's: Windows takes a control byte in a name as an invalid
-    // argument, and a directory as a denied access.
-    const bool windows = crlfTextStreams();
-    const RunResult missing = d88list({"no \x1f\x1b]~\x7f\xc3\xa9.d88"}, dir.path());
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "d88list: cannot open no \\x1F\\x1B]~\\x7F\xc3\xa9.d88: " +
-                               std::string(std::strerror(windows ? EINVAL : ENOENT)) + "\n");
-
-    const RunResult directory = d88list({dir.path()}, dir.path());
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.err, "d88list: cannot open " + dir.path() + ": " +
-                                 std::strerror(windows ? EACCES : EISDIR) + "\n");
+    const RunResult help = d88list({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: d88list [--json] d88file\n       d88list --help | --version\n", 0), 0u);
+    for (const char* option : {"--json", "--help", "--version"}) {
+        EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+    }
 
     const RunResult version = d88list({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "d88list " QUORBEL_VERSION "\n");
 
-    const RunResult none = d88list({empty}, dir.path());
-    EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "images: 0\n");
-    EXPECT_EQ(none.err, "");
+    // After "--" a name that starts with a dash is a file.
+    dir.put("-x.d88", standardDisk(1).build());
+    const RunResult dashed = d88list({"--", "-x.d88"}, dir.path());
+    EXPECT_EQ(dashed.status, 0);
+    EXPECT_EQ(lines(dashed.out)[0], "file \"-x.d88\", 11088 bytes");
+    const RunResult jsonDashed = d88list({"--json", "--", "-x.d88"}, dir.path());
+    EXPECT_EQ(parseJson(jsonDashed.out)["file"], "-x.d88");
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> all;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        all.push_back(text.substr(start, end - start));
+TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
+    TempDir dir;
+    for (const Bytes& file : {Bytes{}, Bytes(687, 0x11)}) {
+        SCOPED_TRACE(file.size());
+        const RunResult none = d88list({dir.put("empty.d88", file)}, dir.path());
+        EXPECT_EQ(none.status, 0);
+        EXPECT_EQ(none.err, "");
+        EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " + std::to_string(file.size()) +
+                                " bytes\n"
+                                "images: 0\n"
+                                "cuts from image 0, sectors R 1 to 5 on each side:\n"
+                                "  OP: not written: the file holds no image\n"
+                                "  CB: not written: the file holds no image\n"
+                                "  ED: not written: the file holds no image\n");
     }
-    return all;
 }
 
-// True when `line` shows no more than the good listing line `good` does: the
-// same line, the same track line cut after one of its entries, or an image
-// whose header could not be read.
-bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
-    if (line == good) return true;
-    if (good.rfind("image ", 0) == 0) {
-        return line == good.substr(0, good.find(':') + 1) + " header no longer readable";
+// What cannot be opened gives its reason in words: a directory, a missing
+// file, and anything that is no file to read (a FIFO without a writer, which
+// must not hold the program, and a character device).
+TEST(D88ListToolTest, OpenFailuresGiveTheirReasons) {
+    TempDir dir;
+    const bool windows = crlfTextStreams();
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{dir.path(), std::strerror(EISDIR)},
+                               {dir.file("missing.d88"), std::strerror(ENOENT)}};
+    if (!windows) {
+        const std::string fifo = dir.file("fifo.d88");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        cases.push_back({fifo, "not a regular file or block device"});
+        cases.push_back({"/dev/zero", "not a regular file or block device"});
     }
-    return good.rfind("  track ", 0) == 0 && good.rfind(line + ",", 0) == 0 && line.back() != ':';
-}
-
-// The lines come in the good listing's order, each showing no more than its
-// good line; the image count may be lower where the chain's enumeration did
-// not get to the end.
-::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
-                                                const std::vector<std::string>& goodLines) {
-    const std::vector<std::string> got = lines(listing);
-    if (got.empty() || got[0].rfind("images: ", 0) != 0 || got[0] > goodLines[0]) {
-        return ::testing::AssertionFailure() << "no image count, or a higher one:\n" << listing;
-    }
-    std::size_t at = 1;
-    for (std::size_t i = 1; i < got.size(); ++i, ++at) {
-        while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) ++at;
-        if (at == goodLines.size()) {
-            return ::testing::AssertionFailure() << "not in the good listing: " << got[i] << "\n"
-                                                 << listing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const char* form : {"", "--json"}) {
+            std::vector<std::string> args = {c.path};
+            if (*form != '\0') args.insert(args.begin(), form);
+            const auto start = std::chrono::steady_clock::now();
+            const RunResult result = d88list(args, dir.path());
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "d88list: cannot open " + c.path + ": " + c.reason + "\n");
         }
     }
-    return ::testing::AssertionSuccess();
 }
 
 // Every read of the D88 file fails in turn, at once or after delivering half
@@ -184,6 +329,16 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
                 }
                 EXPECT_EQ(result.err, "d88list: cannot read " + disk + reason);
                 EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
+
+                // The JSON document is whole, with the same message.
+                const RunResult json = runProgram(d88listPath(), {"--json", disk}, dir.path(),
+                                                  preadFault(call, shortFirst));
+                EXPECT_EQ(json.status, 1);
+                const Json document = parseJson(json.out);
+                ASSERT_TRUE(document.is_object()) << json.out;
+                EXPECT_EQ(document["errors"], Json::array({"d88list: cannot read " + disk + ": " +
+                                                          std::strerror(EIO)}));
+                EXPECT_EQ(document["cuts"].size(), 3u);
             }
         }
     }
@@ -201,9 +356,10 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
     const std::vector<std::string> goodLines = lines(d88list({disk}, dir.path()).out);
-    ASSERT_EQ(goodLines.size(), 1u + 5u + 3u + 3u);  // the count, then each image and its tracks
-    std::string wanted = "images: 3\n";
-    for (std::size_t i = 1; i < 6; ++i) wanted += goodLines[i] + "\n";
+    // The file and the count, each image and its tracks, then the cuts.
+    ASSERT_EQ(goodLines.size(), 2u + 5u + 3u + 3u + 4u);
+    std::string wanted;
+    for (std::size_t i = 0; i < 7; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
@@ -220,20 +376,77 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
-        sawWanted = sawWanted || result.out == wanted;
+        sawWanted = sawWanted || result.out.rfind(wanted, 0) == 0;
     }
     EXPECT_TRUE(sawWanted);
 }
 
+// The file layer's promises, seen from the program: interrupted calls are
+// made again, descriptor 0 is a descriptor like any other, and of two read
+// errors the first is the one reported.
+TEST(D88ListToolTest, FileLayerRetriesInterruptionsAndKeepsTheFirstError) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", concat({standardDisk(3).build(), standardDisk(2).build()}));
+    const RunResult good = d88list({disk}, dir.path());
+    ASSERT_EQ(good.status, 0);
+
+    RunOptions interrupted;
+    interrupted.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_EINTR", "1"}};
+    const RunResult retried = runProgram(d88listPath(), {disk}, dir.path(), interrupted);
+    EXPECT_EQ(retried.status, 0);
+    EXPECT_EQ(retried.err, "");
+    EXPECT_EQ(retried.out, good.out);
+
+    RunOptions noInput;
+    noInput.closeStdin = true;
+    const RunResult withoutInput = runProgram(d88listPath(), {disk}, dir.path(), noInput);
+    EXPECT_EQ(withoutInput.status, 0);
+    EXPECT_EQ(withoutInput.out, good.out);
+
+    RunOptions twoErrors = preadFault(2, false);
+    twoErrors.env.emplace_back("QUORBEL_FAIL_PREAD_THEN", std::to_string(ENXIO));
+    const RunResult first = runProgram(d88listPath(), {disk}, dir.path(), twoErrors);
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
+}
+
+// Each failure keeps the reason of its own call: a read that fails with EIO
+// and a listing that cannot be written (ENOSPC) report one each. Of the
+// writes of the listing, the first that fails gives the reason, wherever it
+// falls.
 TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     TempDir dir;
-    RunOptions options;
-    options.stdoutPath = "/dev/full";
-    const RunResult result = runProgram(
-        d88listPath(), {dir.put("disk.d88", standardDisk(2).build())}, dir.path(), options);
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    RunOptions full;
+    full.stdoutPath = "/dev/full";
+    const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), full);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "d88list: cannot write the listing: " + std::string(std::strerror(ENOSPC)) + "\n");
+
+    if (preloadShim().empty()) return;
+    RunOptions both = preadFault(3, false);
+    both.stdoutPath = "/dev/full";
+    const RunResult two = runProgram(d88listPath(), {disk}, dir.path(), both);
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) +
+                           "\nd88list: cannot write the listing: " + std::strerror(ENOSPC) + "\n");
+
+    const long writes = 2;  // the standard disk's listing takes two buffers
+    for (long call = 1; call <= writes; ++call) {
+        SCOPED_TRACE("write " + std::to_string(call));
+        RunOptions failing;
+        failing.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
+        const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, "d88list: cannot write the listing: " + std::string(std::strerror(EIO)) + "\n");
+        // What was written before the failure is the listing's start.
+        const RunResult good = d88list({disk}, dir.path());
+        EXPECT_EQ(good.out.rfind(failed.out, 0), 0u);
+        EXPECT_EQ(failed.out.size(), static_cast<std::size_t>(4096 * (call - 1)));
+    }
 }
 
 }  // namespace

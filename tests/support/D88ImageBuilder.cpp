@@ -161,7 +161,8 @@ Bytes D88ImageBuilder::build() const {
     return image;
 }
 
-D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vector<Chs>& missing) {
+D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vector<Chs>& missing,
+                             const std::vector<Chs>& halved) {
     D88ImageBuilder disk;
     disk.name("STANDARD 2D").mediaType(0x00);
     for (int c = 0; c < cylinders; ++c) {
@@ -170,8 +171,9 @@ D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vect
             for (int r = 1; r <= sectorsPerTrack; ++r) {
                 const auto id = [&](const Chs& m) { return m.c == c && m.h == h && m.r == r; };
                 if (std::any_of(missing.begin(), missing.end(), id)) continue;
+                const bool half = std::any_of(halved.begin(), halved.end(), id);
                 sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                                         static_cast<std::uint8_t>(r), 3, 0));
+                                         static_cast<std::uint8_t>(r), 3, 0, half ? 512 : 1024));
             }
             for (SectorRecord& s : sectors)
                 s.sectorCount = static_cast<std::uint16_t>(sectors.size());

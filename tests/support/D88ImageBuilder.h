@@ -78,8 +78,10 @@ class D88ImageBuilder {
 // R 1 to 5 of 1024 bytes on each side (track index 2C + H), every sector
 // holding sectorData(C, H, R). Sectors in `missing` are left out, and each
 // side's headers count the sectors it keeps; a side left empty has no track.
+// Sectors in `halved` hold only the first 512 bytes of their data.
 D88ImageBuilder standardDisk(int cylinders = 40, int sectorsPerTrack = 5,
-                             const std::vector<Chs>& missing = {});
+                             const std::vector<Chs>& missing = {},
+                             const std::vector<Chs>& halved = {});
 
 Bytes concat(const std::vector<Bytes>& parts);
 void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value);

@@ -135,6 +135,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) {
             ::_exit(127);
         }
+        if (options.closeStdin) ::close(0);
         for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);

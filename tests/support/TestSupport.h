@@ -55,6 +55,9 @@ struct RunOptions {
     // Standard error goes to the same stream as standard output (2>&1), so
     // that `out` shows the order of both.
     bool stderrToStdout = false;
+    // The program starts with standard input closed, so that the first file
+    // it opens gets descriptor 0.
+    bool closeStdin = false;
 };
 
 // Runs `program` with `args` in directory `dir` and collects its exit status

@@ -13,12 +13,20 @@
  *   middle of a read does. With QUORBEL_SHRINK_TO=LENGTH set instead, the
  *   file that call number QUORBEL_FAIL_PREAD reads is cut to LENGTH bytes
  *   just before the read, as a file that another program shortens does.
+ *   With QUORBEL_FAIL_PREAD_THEN=ERRNO, every pread after the failing one
+ *   fails with that errno value: a second error that must not hide the first.
+ * - with QUORBEL_EINTR set, every pread, and every open of a path ending in
+ *   ".d88", is first interrupted by a signal (EINTR) and goes through when
+ *   it is made again;
+ * - write call number QUORBEL_FAIL_WRITE (counted from 1) to standard output
+ *   fails with EIO, and every later one with ENOSPC.
  * It is C, so that preloading it brings no C++ runtime (and its allocations)
  * into the process. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -165,12 +173,71 @@ int fclose(FILE* stream) {
 }
 
 typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
+typedef int (*OpenFn)(const char*, int, ...);
+typedef ssize_t (*WriteFn)(int, const void*, size_t);
+
+/* With QUORBEL_EINTR, each call is interrupted when the one before it of
+ * its kind was not: every call goes through when it is made again. */
+static int preadInterrupted, openInterrupted;
+
+static int endsInD88(const char* path) {
+    const size_t length = strlen(path);
+    return length >= 4 && strcmp(path + length - 4, ".d88") == 0;
+}
+
+static int interruptedOpen(const char* path) {
+    if (getenv("QUORBEL_EINTR") == NULL || !endsInD88(path)) return 0;
+    openInterrupted = !openInterrupted;
+    if (!openInterrupted) return 0;
+    errno = EINTR;
+    return 1;
+}
+
+int open(const char* path, int flags, ...) {
+    static OpenFn real;
+    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, "open");
+    if (interruptedOpen(path)) return -1;
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = (flags & O_CREAT) != 0 ? va_arg(arguments, int) : 0;
+    va_end(arguments);
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static OpenFn real;
+    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, "open64");
+    if (interruptedOpen(path)) return -1;
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = (flags & O_CREAT) != 0 ? va_arg(arguments, int) : 0;
+    va_end(arguments);
+    return real(path, flags, mode);
+}
+
+static long writeCalls;
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    static WriteFn real;
+    static long failAt = -2;
+    if (real == NULL) real = (WriteFn)dlsym(RTLD_NEXT, "write");
+    if (failAt == -2) {
+        const char* at = getenv("QUORBEL_FAIL_WRITE");
+        failAt = at != NULL ? atol(at) : -1;
+    }
+    if (fd != 1 || failAt < 0) return real(fd, buffer, count);
+    ++writeCalls;
+    if (writeCalls < failAt) return real(fd, buffer, count);
+    errno = writeCalls == failAt ? EIO : ENOSPC;
+    return -1;
+}
 
 static long preadCalls;
 static long shortAt = -1;  /* the call that delivers half of what it is asked for */
 static long failAt = -1;   /* the call that fails with EIO */
 static long shrinkAt = -1; /* the call before which the file is cut short */
 static long shrinkTo;
+static int thenErrno;      /* the errno of every call after the failing one; 0: none */
 
 /* Cuts the file open as `fd` to `length` bytes, through its path: the
  * descriptor itself is read-only. */
@@ -200,8 +267,21 @@ static ssize_t faultyPread(int fd, void* buffer, size_t count, off64_t offset) {
         } else if (at != NULL) {
             failAt = atol(at);
         }
+        const char* then = getenv("QUORBEL_FAIL_PREAD_THEN");
+        if (then != NULL) thenErrno = atoi(then);
+    }
+    if (getenv("QUORBEL_EINTR") != NULL) {
+        preadInterrupted = !preadInterrupted;
+        if (preadInterrupted) {
+            errno = EINTR;
+            return -1;
+        }
     }
     ++preadCalls;
+    if (thenErrno != 0 && failAt > 0 && preadCalls > failAt) {
+        errno = thenErrno;
+        return -1;
+    }
     if (preadCalls == shrinkAt) shrinkFile(fd, shrinkTo);
     if (preadCalls == failAt) {
         errno = EIO;

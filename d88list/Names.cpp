@@ -1,0 +1,164 @@
+#include "Names.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace d88list {
+
+namespace {
+
+#include "ShiftJisTable.inc"
+
+constexpr std::size_t kTrailCount = 188;
+
+// The table index of a lead byte, or -1 when it leads no double-byte character.
+int leadIndex(unsigned char lead) {
+    if (lead >= 0x81 && lead <= 0x9F) return lead - 0x81;
+    if (lead >= 0xE0 && lead <= 0xFC) return lead - 0xE0 + (0x9F - 0x81 + 1);
+    return -1;
+}
+
+int trailIndex(unsigned char trail) {
+    if (trail >= 0x40 && trail <= 0x7E) return trail - 0x40;
+    if (trail >= 0x80 && trail <= 0xFC) return trail - 0x80 + (0x7E - 0x40 + 1);
+    return -1;
+}
+
+bool isControl(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F);
+}
+
+void putUtf8(Output& out, char32_t point) {
+    char bytes[4];
+    std::size_t length;
+    if (point < 0x80) {
+        bytes[0] = static_cast<char>(point);
+        length = 1;
+    } else if (point < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (point >> 6));
+        bytes[1] = static_cast<char>(0x80 | (point & 0x3F));
+        length = 2;
+    } else if (point < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (point >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (point & 0x3F));
+        length = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (point >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (point & 0x3F));
+        length = 4;
+    }
+    out.put(bytes, length);
+}
+
+void putByteEscapes(Output& out, const unsigned char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        out.put("\\x", 2);
+        out.putHex2(bytes[i]);
+    }
+}
+
+using Decoder = std::size_t (*)(const unsigned char*, std::size_t, char32_t&);
+
+// Decodes `length` bytes with `decode` and writes them in `form`.
+void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Decoder decode,
+                Form form) {
+    std::size_t at = 0;
+    while (at < length) {
+        char32_t point = 0;
+        const std::size_t n = decode(bytes + at, length - at, point);
+        if (n == 0) {
+            if (form == Form::kText) {
+                putByteEscapes(out, bytes + at, 1);
+            } else {
+                putUtf8(out, 0xFFFD);
+            }
+            ++at;
+            continue;
+        }
+        if (point == '"' || point == '\\') {
+            out.put('\\');
+            out.put(static_cast<char>(point));
+        } else if (isControl(point)) {
+            if (form == Form::kText) {
+                putByteEscapes(out, bytes + at, n);
+            } else {
+                out.put("\\u00", 4);
+                out.putHex2(static_cast<unsigned>(point));
+            }
+        } else {
+            putUtf8(out, point);
+        }
+        at += n;
+    }
+}
+
+}  // namespace
+
+std::size_t decodeShiftJis(const unsigned char* bytes, std::size_t left, char32_t& point) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    if (lead >= 0xA1 && lead <= 0xDF) {  // half-width katakana
+        point = 0xFF61 + (lead - 0xA1);
+        return 1;
+    }
+    const int row = leadIndex(lead);
+    if (row < 0 || left < 2) return 0;
+    const int column = trailIndex(bytes[1]);
+    if (column < 0) return 0;
+    const std::uint16_t unit =
+        kShiftJisTable[static_cast<std::size_t>(row) * kTrailCount + static_cast<std::size_t>(column)];
+    if (unit == 0) return 0;
+    point = unit;
+    return 2;
+}
+
+std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& point) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    std::size_t length;
+    char32_t value;
+    char32_t least;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (bytes[i] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    point = value;
+    return length;
+}
+
+void putDiskName(Output& out, const char* name, std::size_t length, Form form) {
+    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, form);
+}
+
+void putPath(Output& out, const char* path, Form form) {
+    putDecoded(out, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
+               form);
+}
+
+}  // namespace d88list

@@ -1,0 +1,34 @@
+// How d88list shows disk names and paths: always as valid UTF-8 with no
+// control character, and never two ways of reading one text. Disk names are
+// decoded as Shift-JIS (code page 932), paths as UTF-8.
+#pragma once
+
+#include <cstddef>
+
+#include "Output.h"
+
+namespace d88list {
+
+// The two forms of a shown text. In both, '"' and '\' are escaped. Text
+// shows a byte that does not decode, and each byte of a control character
+// (C0, DEL and C1), as \xNN; JSON shows control characters as \u00NN and a
+// byte that does not decode as U+FFFD.
+enum class Form { kText, kJson };
+
+// The character of code page 932 that starts at `bytes` (`left` bytes
+// long, at least 1): its length, 1 or 2, with its code point in `point`; 0
+// when no character starts there. Lead bytes of the user-defined area
+// (0xF0 to 0xF9) start none.
+std::size_t decodeShiftJis(const unsigned char* bytes, std::size_t left, char32_t& point);
+
+// The UTF-8 sequence that starts at `bytes`: its length, 1 to 4, with its
+// code point in `point`; 0 for a byte that starts no valid sequence
+// (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& point);
+
+// A disk name as stored, `length` bytes, decoded as Shift-JIS.
+void putDiskName(Output& out, const char* name, std::size_t length, Form form);
+// A zero-terminated path, as UTF-8.
+void putPath(Output& out, const char* path, Form form);
+
+}  // namespace d88list

@@ -1,0 +1,136 @@
+#include "Output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace d88list {
+
+namespace {
+
+#ifdef _WIN32
+// The console handle behind `stream`, or null when it is redirected.
+HANDLE consoleOf(std::FILE* stream) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+#endif
+
+// The length of the longest prefix of `bytes` that does not end inside a
+// UTF-8 sequence: a flush never splits a character.
+std::size_t wholeCharacters(const char* bytes, std::size_t length) {
+    std::size_t start = length;
+    // A sequence is at most 4 bytes: look back over at most 3 continuation bytes.
+    while (start > 0 && length - start < 4 &&
+           (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) return length;
+    const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
+    const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length - (start - 1) < need ? start - 1 : length;
+}
+
+}  // namespace
+
+Output::Output(std::FILE* stream) : stream_(stream) {
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+#ifdef _WIN32
+    console_ = consoleOf(stream_) != nullptr;
+#endif
+}
+
+void Output::put(const char* text, std::size_t length) {
+    while (length > 0) {
+        if (used_ == kBufferSize) flush();
+        const std::size_t room = kBufferSize - used_;
+        const std::size_t n = length < room ? length : room;
+        std::memcpy(buffer_ + used_, text, n);
+        used_ += n;
+        text += n;
+        length -= n;
+    }
+}
+
+void Output::put(const char* text) { put(text, std::strlen(text)); }
+
+void Output::putNumber(std::int64_t value) {
+    char digits[24];
+    std::size_t at = sizeof digits;
+    // Counted on the magnitude as unsigned, so that the smallest value has one too.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                        : static_cast<std::uint64_t>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[--at] = '-';
+    put(digits + at, sizeof digits - at);
+}
+
+void Output::putHex2(unsigned value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    const char pair[2] = {kDigits[(value >> 4) & 15], kDigits[value & 15]};
+    put(pair, 2);
+}
+
+void Output::flush() {
+    std::size_t length = console_ ? wholeCharacters(buffer_, used_) : used_;
+    if (length == 0 && used_ == kBufferSize) length = used_;  // no UTF-8 at all: write it as it is
+    if (length > 0 && error_ == 0 && !writeBytes(buffer_, length)) {
+        used_ = 0;  // nothing more is written after a failure
+        return;
+    }
+    std::memmove(buffer_, buffer_ + length, used_ - length);
+    used_ -= length;
+}
+
+bool Output::writeBytes(const char* bytes, std::size_t length) {
+#ifdef _WIN32
+    if (console_) {
+        static wchar_t wide[kBufferSize];
+        const int units = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
+                                              static_cast<int>(kBufferSize));
+        DWORD written = 0;
+        const HANDLE console = consoleOf(stream_);
+        if (units > 0 && console != nullptr &&
+            WriteConsoleW(console, wide, static_cast<DWORD>(units), &written, nullptr) &&
+            written == static_cast<DWORD>(units)) {
+            return true;
+        }
+        error_ = EIO;
+        return false;
+    }
+#endif
+#ifdef _WIN32
+    errno = 0;
+    // Windows' C library reports some failed writes only through ferror.
+    if (std::fwrite(bytes, 1, length, stream_) == length && !std::ferror(stream_)) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+#else
+    // The descriptor itself: the stream is unbuffered, and nothing but this
+    // class writes to it.
+    const int fd = fileno(stream_);
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 && errno != 0 ? errno : EIO;
+            return false;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+#endif
+}
+
+}  // namespace d88list

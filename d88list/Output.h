@@ -1,0 +1,46 @@
+// Buffered text output to standard output or standard error that keeps the
+// reason of the first write that failed. On Windows a console gets the text
+// through its wide-character output, so that Japanese names and paths show
+// whatever the console's code page; redirected output is the UTF-8 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace d88list {
+
+class Output {
+  public:
+    // Writes to `stream` (stdout or stderr), which is made unbuffered: the
+    // buffer here is the only one, so each flush is one write whose failure
+    // is seen where it happens.
+    explicit Output(std::FILE* stream);
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void put(const char* text, std::size_t length);
+    void put(const char* text);
+    void put(char c) { put(&c, 1); }
+    void putNumber(std::int64_t value);
+    // Two upper-case hexadecimal digits.
+    void putHex2(unsigned value);
+
+    // Writes out what the buffer holds. After a failed write nothing more is
+    // written; the failure is kept.
+    void flush();
+    // The errno value of the first write that failed, 0 while none has.
+    int error() const { return error_; }
+
+  private:
+    static constexpr std::size_t kBufferSize = 4096;
+    bool writeBytes(const char* bytes, std::size_t length);
+
+    std::FILE* stream_;
+    bool console_ = false;
+    int error_ = 0;
+    std::size_t used_ = 0;
+    char buffer_[kBufferSize];
+};
+
+}  // namespace d88list

@@ -1,0 +1,261 @@
+// The cuts section of d88list, in text and in JSON: for each row of the cut
+// table, whether quorbel writes the file, from which sectors, what stopped
+// its run, and what the rest of the file holds. Every case is checked
+// against what quorbel really writes from the same file.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "D88ListSupport.h"
+
+namespace {
+
+struct CutCase {
+    const char* what;
+    Bytes disk;
+    std::vector<std::string> lines;    // the three cut lines of the text listing
+    std::vector<std::string> reasons;  // the JSON stop reason of each cut; "" for null
+};
+
+std::vector<CutCase> cutCases() {
+    const std::string op = "  OP: written, ";
+    return {
+        {"every sector in full", standardDisk().build(),
+         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
+          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
+          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"", "", ""}},
+        {"the first sector of every run missing",
+         standardDisk(40, 5, {{24, 0, 1}, {4, 0, 4}, {28, 0, 1}}).build(),
+         {"  OP: not written: track 48 sector 24 0 1 3: no such sector on the track",
+          "  CB: not written: track 8 sector 4 0 4 3: no such sector on the track",
+          "  ED: not written: track 56 sector 28 0 1 3: no such sector on the track"},
+         {"no sector", "no sector", "no sector"}},
+        // Its 512 bytes stay in the buffer, where CB's short run finds them.
+        {"a first sector of 512 bytes", standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
+         {"  OP: not written: track 48 sector 24 0 1 3: the sector is shorter than 1024 bytes "
+          "(512 read)",
+          "  CB: written, 1 of 4 sectors read from track 8 sector 4 0 4 3 on; the run stopped at "
+          "track 8 sector 4 0 5 3: no such sector on the track; filler: bytes 1024 to 4095 zero "
+          "bytes",
+          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"short sector", "no sector", ""}},
+        {"a run that ends after its first sector", standardDisk(40, 5, {{24, 0, 2}}).build(),
+         {"  OP: written, 1 of 12 sectors read from track 48 sector 24 0 1 3 on; the run stopped "
+          "at track 48 sector 24 0 2 3: no such sector on the track; filler: bytes 1024 to 12287 "
+          "zero bytes",
+          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
+          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"no sector", "", ""}},
+        {"CB's run ends at the side change, over OP's bytes",
+         standardDisk(40, 5, {{4, 1, 1}}).build(),
+         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
+          "  CB: written, 2 of 4 sectors read from track 8 sector 4 0 4 3 on; the run stopped at "
+          "track 9 sector 4 1 1 3: no such sector on the track; filler: bytes 2048 to 4095 left "
+          "by OP",
+          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"", "no sector", ""}},
+        {"ED's half sector, then OP's bytes", standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
+         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
+          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
+          "  ED: written, 6 of 12 sectors read from track 56 sector 28 0 1 3 on; the run stopped "
+          "at track 57 sector 28 1 2 3: the sector is shorter than 1024 bytes (512 read); bytes "
+          "6144 to 6655 are that sector's; filler: bytes 6656 to 12287 left by OP"},
+         {"", "", "short sector"}},
+        {"a side of the image missing, under CB's and OP's bytes",
+         standardDisk(40, 5, {{28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5}}).build(),
+         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
+          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
+          "  ED: written, 5 of 12 sectors read from track 56 sector 28 0 1 3 on; the run stopped "
+          "at track 57 sector 28 1 1 3: no such track in image 0; filler: bytes 5120 to 12287 "
+          "left by OP"},
+         {"", "", "no track"}},
+        {"no image", Bytes{},
+         {"  OP: not written: the file holds no image", "  CB: not written: the file holds no image",
+          "  ED: not written: the file holds no image"},
+         {"no image", "no image", "no image"}},
+    };
+}
+
+// What quorbel wrote from `disk`, checked against what d88list says of it.
+void expectQuorbelAgrees(const std::string& disk, const Json& cuts) {
+    TempDir work;
+    const RunResult cut = runProgram(quorbelPath(), {disk}, work.path());
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    for (std::size_t row = 0; row < 3; ++row) {
+        const Json& report = cuts[row];
+        const ToolRun& run = toolRuns()[row];
+        SCOPED_TRACE(run.fileName);
+        const Bytes file = readFile(work.file(run.fileName));
+        ASSERT_EQ(report["written"], !file.empty());
+        if (file.empty()) continue;
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(run.length));
+        const std::size_t read = report["sectorsRead"].get<std::size_t>() * 1024;
+        const Bytes sectors = sectorsData(run.sectors);
+        EXPECT_TRUE(sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
+                              Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
+        // The bytes after the run are zero, or the earlier file's bytes there.
+        for (const Json& part : report["filler"]) {
+            const std::size_t from = part["from"], to = part["to"];
+            Bytes expected(to - from + 1, 0);
+            if (!part["source"].is_null()) {
+                const Bytes source = readFile(work.file(part["source"].get<std::string>()));
+                ASSERT_GT(source.size(), to);
+                expected.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
+                                source.begin() + static_cast<std::ptrdiff_t>(to + 1));
+            }
+            EXPECT_TRUE(sameBytes(Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
+                                        file.begin() + static_cast<std::ptrdiff_t>(to + 1)),
+                                  expected))
+                << "filler " << part.dump();
+        }
+    }
+}
+
+TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
+    TempDir dir;
+    for (const CutCase& c : cutCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir.put("disk.d88", c.disk);
+        const RunResult text = d88list({disk}, dir.path());
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.err, "");
+        const std::vector<std::string> all = lines(text.out);
+        ASSERT_GE(all.size(), 4u);
+        EXPECT_EQ(all[all.size() - 4], "cuts from image 0, sectors R 1 to 5 on each side:");
+        EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()), c.lines);
+
+        const RunResult json = d88list({"--json", disk}, dir.path());
+        EXPECT_EQ(json.status, 0);
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        const Json& cuts = document["cuts"];
+        ASSERT_EQ(cuts.size(), 3u);
+        for (std::size_t row = 0; row < 3; ++row) {
+            const ToolRun& run = toolRuns()[row];
+            const Json& cut = cuts[row];
+            EXPECT_EQ(cut["file"], run.fileName);
+            EXPECT_EQ(cut["track"], run.trackIndex);
+            EXPECT_EQ(cut["first"], Json::array({run.c, run.h, run.r, 3}));
+            EXPECT_EQ(cut["sectorsWanted"], run.length / 1024);
+            if (c.reasons[row].empty()) {
+                EXPECT_TRUE(cut["stop"].is_null());
+                EXPECT_EQ(cut["sectorsRead"], run.length / 1024);
+                EXPECT_EQ(cut["bytesFromDisk"], run.length);
+            } else {
+                EXPECT_EQ(cut["stop"]["reason"], c.reasons[row]);
+            }
+        }
+        expectQuorbelAgrees(disk, cuts);
+    }
+}
+
+TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk(40, 5, {}, {{28, 1, 2}}).build());
+    const Json ed = parseJson(d88list({"--json", disk}, dir.path()).out)["cuts"][2];
+    EXPECT_EQ(ed, Json::parse(R"({"file": "ED", "track": 56, "first": [28, 0, 1, 3],
+        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true,
+        "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
+        "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
+}
+
+// The JSON document: every key that scripts rely on, for an image with a
+// record of each kind, an image whose header is gone, and a cut-short image.
+TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
+    TempDir dir;
+    SectorRecord odd = sector(0, 0, 2, 3, 2, 512);
+    odd.density = 0x40;
+    odd.deleted = 0x10;
+    odd.status = 0xB0;
+    const Bytes first = D88ImageBuilder()
+                            .name("\x83\x51\x81\x5B\x83\x80")  // ゲーム
+                            .mediaType(0x10)
+                            .writeProtect(0x10)
+                            .track(1, {sector(0, 0, 1, 3, 2), odd})
+                            .build();
+    const Bytes second = standardDisk(2).build();
+    Bytes file = concat({first, second});
+    file.resize(first.size() + 800);  // inside the first sector's data
+    const std::string disk = dir.put("disk.d88", file);
+    const RunResult result = d88list({"--json", disk}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const Json document = parseJson(result.out);
+    ASSERT_TRUE(document.is_object()) << result.out;
+    EXPECT_EQ(document["file"], disk);
+    EXPECT_EQ(document["fileSize"], file.size());
+    EXPECT_EQ(document["errors"], Json::array());
+    ASSERT_EQ(document["images"].size(), 2u);
+
+    const Json& image = document["images"][0];
+    EXPECT_EQ(image["index"], 0);
+    EXPECT_EQ(image["offset"], 0);
+    EXPECT_EQ(image["name"], "ゲーム");
+    EXPECT_EQ(image["nameBytes"], "8351815b8380");
+    EXPECT_EQ(image["mediaType"], 0x10);
+    EXPECT_EQ(image["writeProtect"], true);
+    EXPECT_EQ(image["diskSize"], first.size());
+    EXPECT_EQ(image["bytesInFile"], first.size());
+    EXPECT_EQ(image["tracks"], Json::parse(R"([{"index": 1, "offset": 688, "cut": false, "sectors": [
+        {"c": 0, "h": 0, "r": 1, "n": 3, "sectorCount": 2, "density": 0, "deleted": 0,
+         "status": 0, "dataSize": 1024, "offset": 688},
+        {"c": 0, "h": 0, "r": 2, "n": 3, "sectorCount": 2, "density": 64, "deleted": 16,
+         "status": 176, "dataSize": 512, "offset": 1728}]}])"));
+
+    const Json& cutShort = document["images"][1];
+    EXPECT_EQ(cutShort["offset"], first.size());
+    EXPECT_EQ(cutShort["writeProtect"], false);
+    EXPECT_EQ(cutShort["diskSize"], second.size());
+    EXPECT_EQ(cutShort["bytesInFile"], 800);
+    // Track 0 starts in the file and ends beyond it; track 1 starts beyond it.
+    ASSERT_EQ(cutShort["tracks"].size(), 4u);
+    EXPECT_EQ(cutShort["tracks"][0]["sectors"].size(), 1u);
+    EXPECT_EQ(cutShort["tracks"][1]["sectors"], Json::array());
+
+    // A header that cannot be read gives the error in place of the tracks.
+    if (preloadShim().empty()) return;
+    const std::string chain = dir.put("chain.d88", concat({standardDisk(3).build(), first}));
+    const RunResult shrunk =
+        runProgram(d88listPath(), {"--json", chain}, dir.path(), shrinkBeforePread(3, 20000));
+    const Json gone = parseJson(shrunk.out);
+    ASSERT_TRUE(gone.is_object()) << shrunk.out;
+    EXPECT_EQ(gone["images"][1], Json::parse(R"({"index": 1, "error": "header no longer readable"})"));
+}
+
+// A read that fails while quorbel's runs are read again: the cut that met
+// it is not written (quorbel skips it too), its reason is the read error,
+// and the error is reported.
+TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    const long reads = preadCount(d88listPath(), {"--json", disk}, dir.path());
+    ASSERT_GE(reads, 3);
+    // The last read is ED's run.
+    const RunResult result =
+        runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(reads, false));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
+    const Json document = parseJson(result.out);
+    ASSERT_TRUE(document.is_object()) << result.out;
+    EXPECT_EQ(document["cuts"][0]["written"], true);
+    EXPECT_EQ(document["cuts"][2]["written"], false);
+    EXPECT_EQ(document["cuts"][2]["stop"]["reason"], "read error");
+
+    const long quorbelReads = preadCount(quorbelPath(), {disk}, dir.path());
+    TempDir work;
+    const RunResult cut =
+        runProgram(quorbelPath(), {disk}, work.path(), preadFault(quorbelReads, false));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(readFile(work.file("ED")).empty());
+    EXPECT_FALSE(readFile(work.file("OP")).empty());
+
+    const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(reads, false));
+    EXPECT_EQ(lines(text.out).back(),
+              "  ED: not written: track 56 sector 28 0 1 3: a read of the file failed");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "D88ListSupport.h"
+
+RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
+    return runProgram(d88listPath(), args, dir);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        all.push_back(text.substr(start, end - start));
+    }
+    return all;
+}
+
+::testing::AssertionResult readableText(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                                : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        std::uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t i = 1; length != 0 && i < length; ++i) {
+            const unsigned char next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+            if ((next & 0xC0) != 0x80) length = 0;
+            point = (point << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length == 0 || point < least[length] || point > 0x10FFFF ||
+            (point >= 0xD800 && point <= 0xDFFF)) {
+            return ::testing::AssertionFailure() << "no UTF-8 at byte " << at << ":\n" << text;
+        }
+        if ((point < 0x20 && point != '\n') || (point >= 0x7F && point <= 0x9F)) {
+            return ::testing::AssertionFailure() << "control character " << point << " at byte " << at
+                                                 << ":\n" << text;
+        }
+        at += length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Json parseJson(const std::string& text) {
+    return Json::parse(text, nullptr, false);
+}
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// True when `line` shows no more than the good line `good` does.
+bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
+    if (line == good) return true;
+    if (startsWith(good, "image ")) {
+        if (line == good.substr(0, good.find(" at offset")) + ": header no longer readable") return true;
+        // A file that shrank since it was opened may hold less of the image.
+        const std::string all = ", all in the file";
+        return endsWith(good, all) && startsWith(line, good.substr(0, good.size() - all.size()) + ", cut short: ");
+    }
+    if (startsWith(line, "  track") && endsWith(line, ": beyond the end of the file")) return true;
+    if (startsWith(good, "  track ")) {
+        // The entries before a failed read or the end of the file, each
+        // whole, then the remark.
+        for (const std::string remark : {" (a read of the file failed here)", " (the file ends inside this track)"}) {
+            if (!endsWith(line, remark)) continue;
+            const std::string shown = line.substr(0, line.size() - remark.size());
+            // A track with no entry shown is no more than its good line.
+            if (shown.back() == ':') return startsWith(good, shown + " ");
+            return shown == good || startsWith(good, shown + ",");
+        }
+        return false;
+    }
+    // The cuts of a file that failed or changed give their own reasons; the
+    // cut tests check those.
+    return startsWith(good, "  ") && good.size() > 6 && startsWith(line, good.substr(0, 6));
+}
+
+}  // namespace
+
+::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
+                                                const std::vector<std::string>& goodLines) {
+    const std::vector<std::string> got = lines(listing);
+    // The file line may give another size where the file shrank.
+    const std::string fileLine = goodLines[0].substr(0, goodLines[0].rfind(", ") + 2);
+    if (got.size() < 2 || !startsWith(got[0], fileLine) || !startsWith(got[1], "images: ") ||
+        std::stoi(got[1].substr(8)) > std::stoi(goodLines[1].substr(8))) {
+        return ::testing::AssertionFailure() << "no file line or image count, or a higher one:\n"
+                                             << listing;
+    }
+    std::size_t at = 2;
+    for (std::size_t i = 2; i < got.size(); ++i, ++at) {
+        while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) ++at;
+        if (at == goodLines.size()) {
+            return ::testing::AssertionFailure() << "not in the good listing: " << got[i] << "\n"
+                                                 << listing;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

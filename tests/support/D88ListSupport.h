@@ -1,0 +1,33 @@
+// Helpers of the d88list tests: running it, its output as lines, checks that
+// a text is readable (valid UTF-8 without control characters) and that a
+// listing shows nothing that was not read, and JSON parsing.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+using Json = nlohmann::json;
+
+RunResult d88list(const std::vector<std::string>& args, const std::string& dir);
+
+// The lines of `text`, each without its line feed.
+std::vector<std::string> lines(const std::string& text);
+
+// Success when `text` is valid UTF-8 and holds no control character but
+// the line feed.
+::testing::AssertionResult readableText(const std::string& text);
+
+// The document, or a discarded value when `text` is not one JSON document.
+Json parseJson(const std::string& text);
+
+// The lines of `listing` come in the good listing's order, each showing no
+// more than its good line: the same line, a track line cut after one of its
+// entries where a read failed, an image whose header could not be read, or
+// a cut that a read error stopped. The image count may be lower where the
+// chain's enumeration did not get to the end.
+::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
+                                                const std::vector<std::string>& goodLines);
