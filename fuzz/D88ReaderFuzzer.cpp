@@ -129,13 +129,32 @@ class Model {
         }
     }
 
+    // Where and why a run stopped, as D88Reader::RunStop gives it.
+    struct Stop {
+        D88Reader::SectorStatus status = D88Reader::SectorStatus::kFound;
+        std::int32_t track = 0, c = 0, h = 0, r = 0, n = 0, bytes = 0;
+    };
+
     std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                             std::int32_t n, std::uint8_t* dest, std::int32_t length) const {
-        if (n < 0 || n > 23) return 0;
+                             std::int32_t n, std::uint8_t* dest, std::int32_t length,
+                             Stop& stop) const {
+        stop = Stop();
+        if (n < 0 || n > 23) {
+            stop = {D88Reader::SectorStatus::kNoSector, track, c, h, r, n, 0};
+            return 0;
+        }
         std::int32_t chunk = 128 << n, total = 0;
         while (total < length) {
             if (length - total < chunk) chunk = length - total;
-            if (readSector(track, c, h, r, n, dest + total, chunk) < chunk) return total;
+            const std::int32_t got = readSector(track, c, h, r, n, dest + total, chunk);
+            if (got < chunk) {
+                std::int64_t at = 0;
+                const D88Reader::SectorStatus found = find(track, c, h, r, n, &at);
+                stop = {found == D88Reader::SectorStatus::kFound ? D88Reader::SectorStatus::kShortSector
+                                                                 : found,
+                        track, c, h, r, n, got};
+                return total;
+            }
             total += chunk;
             if (r == last_) {
                 ++track;
@@ -148,6 +167,51 @@ class Model {
         }
         return total;
     }
+
+    // The lookup of readSector without the copy: kFound with the header's
+    // offset in `*at`, kNoTrack or kNoSector.
+    D88Reader::SectorStatus find(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                 std::int32_t n, std::int64_t* at) const {
+        std::int64_t pos = trackStart(track);
+        if (pos < 0) return D88Reader::SectorStatus::kNoTrack;
+        for (std::int64_t index = 0;; ++index) {
+            if (pos + kSectorHeaderSize > size_) return D88Reader::SectorStatus::kNoSector;
+            const std::uint8_t* header = data_ + pos;
+            const std::int32_t count = readLe16(header + kSectorCountOffset);
+            if (count == 0) return D88Reader::SectorStatus::kNoSector;
+            if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+                *at = pos;
+                return D88Reader::SectorStatus::kFound;
+            }
+            pos += kSectorHeaderSize + readLe16(header + kDataSizeOffset);
+            if (index == count - 1) return D88Reader::SectorStatus::kNoSector;
+        }
+    }
+
+    // The offsets of the headers that listSectors visits, and why it ends.
+    std::int32_t listRecords(std::int32_t track, std::int64_t* offsets, std::int32_t maxCount,
+                             D88Reader::TrackEnd& end) const {
+        std::int64_t pos = trackStart(track);
+        end = D88Reader::TrackEnd::kNoTrack;
+        if (pos < 0) return 0;
+        for (std::int32_t index = 0; index < maxCount; ++index) {
+            if (pos + kSectorHeaderSize > size_) {
+                end = D88Reader::TrackEnd::kFileEnd;
+                return index;
+            }
+            offsets[index] = pos;
+            const std::int32_t count = readLe16(data_ + pos + kSectorCountOffset);
+            pos += kSectorHeaderSize + readLe16(data_ + pos + kDataSizeOffset);
+            if (index == count - 1) {
+                end = D88Reader::TrackEnd::kLastRecord;
+                return index + 1;
+            }
+        }
+        end = D88Reader::TrackEnd::kFull;
+        return maxCount < 0 ? 0 : maxCount;
+    }
+
+    const std::uint8_t* data() const { return data_; }
 
     std::int32_t list(std::int32_t track, std::uint8_t* dest, std::int32_t maxLength) const {
         std::int64_t pos = trackStart(track);
@@ -214,6 +278,20 @@ std::string& inputPath() {
     return path;
 }
 
+// Every field of `record` is the header's at its offset in `data`.
+bool recordMatches(const D88Reader::SectorRecord& record, const std::uint8_t* data) {
+    const std::uint8_t* header = data + record.offset;
+    return record.c == header[0] && record.h == header[1] && record.r == header[2] &&
+           record.n == header[3] && record.sectorCount == readLe16(header + kSectorCountOffset) &&
+           record.density == header[kDensityOffset] && record.deleted == header[kDeletedOffset] &&
+           record.status == header[kStatusOffset] &&
+           record.dataSize == readLe16(header + kDataSizeOffset);
+}
+
+constexpr std::int32_t kMaxRecords = 64;
+D88Reader::SectorRecord records[kMaxRecords];
+std::int64_t modelOffsets[kMaxRecords];
+
 void checkQueries(const D88Reader& reader, std::int32_t imageCount) {
     FUZZ_CHECK(reader.getImageCount() == imageCount);
     FUZZ_CHECK(reader.getMediaType() >= -1 && reader.getMediaType() <= 255);
@@ -248,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.setRange(first, last);
         }
         for (int op = 0; op < 6; ++op) {
-            const std::uint8_t kind = args.byte() % 3;
+            const std::uint8_t kind = args.byte() % 5;
             const std::int32_t track = args.trackIndex();
             const std::int32_t c = args.idValue(), h = args.idValue(), r = args.idValue();
             const std::int32_t n = args.sizeCode();
@@ -262,8 +340,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(got >= 0 && got <= (length > 0 ? length : 0));
                 mayTouch = got;
             } else if (kind == 1) {
-                got = reader.readSectors(track, c, h, r, n, real.start(), length);
-                want = expected.readSectors(track, c, h, r, n, model.start(), length);
+                D88Reader::RunStop stop;
+                Model::Stop modelStop;
+                got = reader.readSectors(track, c, h, r, n, real.start(), length, &stop);
+                want = expected.readSectors(track, c, h, r, n, model.start(), length, modelStop);
+                FUZZ_CHECK(stop.status == modelStop.status && stop.trackIndex == modelStop.track &&
+                           stop.c == modelStop.c && stop.h == modelStop.h && stop.r == modelStop.r &&
+                           stop.n == modelStop.n && stop.bytesCopied == modelStop.bytes);
+                FUZZ_CHECK((stop.status == D88Reader::SectorStatus::kFound) ==
+                           (got == (length > 0 ? length : 0) && n >= 0 && n <= kMaxSizeCode));
                 FUZZ_CHECK(got >= 0 && got <= (length > 0 ? length : 0));
                 mayTouch = got;
                 if (n >= 0 && n <= kMaxSizeCode && got < length) {
@@ -272,6 +357,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     mayTouch = got + (length - got < chunk ? length - got : chunk);
                 }
                 if (n < 0 || n > kMaxSizeCode) FUZZ_CHECK(got == 0);
+            } else if (kind == 3) {
+                D88Reader::SectorRecord found{};
+                found.offset = -1;
+                std::int64_t at = -1;
+                const D88Reader::SectorStatus status = reader.findSector(track, c, h, r, n, &found);
+                FUZZ_CHECK(status == expected.find(track, c, h, r, n, &at));
+                FUZZ_CHECK(found.offset == at);
+                if (status == D88Reader::SectorStatus::kFound) {
+                    FUZZ_CHECK(recordMatches(found, expected.data()));
+                }
+            } else if (kind == 4) {
+                const std::int32_t room = length % (kMaxRecords + 1);
+                D88Reader::TrackEnd end, modelEnd;
+                got = reader.listSectors(track, records, room, &end);
+                want = expected.listRecords(track, modelOffsets, room, modelEnd);
+                FUZZ_CHECK(end == modelEnd);
+                for (std::int32_t i = 0; i < got && got == want; ++i) {
+                    FUZZ_CHECK(records[i].offset == modelOffsets[i]);
+                    FUZZ_CHECK(recordMatches(records[i], expected.data()));
+                }
             } else {
                 got = reader.listSectorIds(track, real.start(), length);
                 want = expected.list(track, model.start(), length);

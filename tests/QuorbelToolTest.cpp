@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -84,6 +85,24 @@ TEST_F(QuorbelToolTest, UnopenablePathPrintsTheOpenFailureMessage) {
         const auto left = files();
         EXPECT_EQ(left.size(), 1u);
         EXPECT_EQ(left.at("OP"), old);
+    }
+}
+
+// A FIFO that no program writes to, and a character device, are no files
+// to cut from: refused at once, without waiting for a writer.
+TEST_F(QuorbelToolTest, NamedPipeAndDevicesAreRefusedAtOnce) {
+    if (crlfTextStreams()) GTEST_SKIP() << "no FIFO or /dev/zero for a Windows build";
+    const std::string fifo = inputs.file("fifo.d88");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult result = quorbel({path});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, kOpenFailure);
+        EXPECT_TRUE(files().empty());
     }
 }
 
