@@ -112,7 +112,9 @@ class Listing {
         for (std::int32_t image = 0; image < imageCount; ++image) listImage(image);
         noteFileError();
 
-        // The runs read again what the listing read: their own order is quorbel's.
+        // What was listed goes out before the runs read the file again, in
+        // quorbel's own order.
+        out_.flush();
         reportCuts(reader_, cuts, fileError_);
         listCuts();
 

@@ -104,7 +104,7 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
-        EXPECT_EQ(result.status, 0);
+        ASSERT_EQ(result.status, 0);
         const std::vector<std::string> all = lines(result.out);
         ASSERT_GE(all.size(), 3u);
         EXPECT_EQ(all[1] + "\n", c.images);
@@ -117,7 +117,8 @@ TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
     TempDir dir;
     const Bytes zeros = D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
     const RunResult result = d88list({dir.put("disk.d88", zeros)}, dir.path());
-    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.status, 0);
+    ASSERT_GE(lines(result.out).size(), 4u);
     EXPECT_EQ(lines(result.out)[3],
               "  track 2 at offset 688: 0 0 0 0 [0 bytes, count 0] x1024, ... (cut after 1024 "
               "records)");
@@ -186,13 +187,14 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
     const bool windows = crlfTextStreams();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        // Windows takes neither control bytes nor bytes that are no UTF-8 in a name.
-        if (windows && std::string(c.name).find_first_of("\x1B\x7F\xC2\xE9\xC0\\") != std::string::npos) {
+        // Windows takes no '"', '\', control bytes or bytes that are no UTF-8 in a name.
+        if (windows && std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0") != std::string::npos) {
             continue;
         }
         const std::string path = dir.put(c.name, standardDisk(1).build());
         const RunResult listed = d88list({c.name}, dir.path());
-        EXPECT_EQ(listed.status, 0);
+        ASSERT_EQ(listed.status, 0);
+        ASSERT_FALSE(listed.out.empty());
         EXPECT_EQ(lines(listed.out)[0], std::string("file \"") + c.shown + "\", 11088 bytes");
         EXPECT_TRUE(readableText(listed.out));
         const RunResult json = d88list({"--json", c.name}, dir.path());
@@ -236,7 +238,7 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     // After "--" a name that starts with a dash is a file.
     dir.put("-x.d88", standardDisk(1).build());
     const RunResult dashed = d88list({"--", "-x.d88"}, dir.path());
-    EXPECT_EQ(dashed.status, 0);
+    ASSERT_EQ(dashed.status, 0);
     EXPECT_EQ(lines(dashed.out)[0], "file \"-x.d88\", 11088 bytes");
     const RunResult jsonDashed = d88list({"--json", "--", "-x.d88"}, dir.path());
     EXPECT_EQ(parseJson(jsonDashed.out)["file"], "-x.d88");
