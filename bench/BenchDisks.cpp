@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "BenchDisks.h"
 
 #include <stdlib.h>
@@ -8,6 +10,8 @@
 
 #include "d88/D88Format.h"
 #include "d88/LittleEndian.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

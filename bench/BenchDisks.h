@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The D88 files that the benchmarks read, built by the test image builder and
 // written to a scratch directory that lives as long as the process.
 #pragma once

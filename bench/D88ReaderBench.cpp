@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Google Benchmark for the reader: open, sector lookups at both ends of a
 // track, the tool's three runs, and a track listing.
 #include <benchmark/benchmark.h>

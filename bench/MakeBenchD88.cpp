@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Writes the D88 files of the whole-process benchmark into a directory, each
 // with a .offsets file beside it, for the floor program: the offsets of the
 // disk headers that the enumeration reads, a line "--", then the file

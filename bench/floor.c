@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 the quorbel authors
+ * SPDX-License-Identifier: MIT */
 /* The floor for a cut: handed a D88 file, the offsets of the disk headers
  * that the enumeration must read (the end of a chain of fewer than 64 images
  * included, where nothing is left to read), and the file offsets of the 28

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the quorbel authors
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit x86 with Debian's i686 cross compiler; binaries run
 # under qemu-user. `long` and a plain `off_t` are 32 bits there, so the suite
 # shows that every file position is 64-bit. GoogleTest is built from Debian's

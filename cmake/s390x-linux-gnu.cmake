@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the quorbel authors
+# SPDX-License-Identifier: MIT
 # Cross build for s390x, a big-endian Linux target, with Debian's cross
 # compiler; binaries run under qemu-user. GoogleTest is built from Debian's
 # googletest source package (QUORBEL_GTEST_SOURCE_DIR).

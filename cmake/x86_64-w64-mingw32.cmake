@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the quorbel authors
+# SPDX-License-Identifier: MIT
 # Cross build of the tools for 64-bit Windows with Debian's mingw-w64
 # toolchain; the executables are linked statically and run under wine.
 set(CMAKE_SYSTEM_NAME Windows)

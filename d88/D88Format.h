@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Layout of the D88 records: the disk header with its track table, and the
 // header in front of every sector's data. Field positions are byte offsets
 // within their record.
 #pragma once
 
 #include <cstdint>
+
+namespace d88 {
 
 // A D88 file is a chain of at most this many images.
 constexpr std::int32_t kMaxImages = 64;
@@ -35,3 +39,5 @@ static_assert(kDataSizeOffset + 2 == kSectorHeaderSize, "dataSize ends the secto
 
 // Size codes whose sector size 128 << n is still a positive 32-bit value.
 constexpr std::int32_t kMaxSizeCode = 23;
+
+}  // namespace d88

@@ -1,6 +1,11 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "D88Reader.h"
 
 #include <cstring>
+
+// The format's constants and helpers, and the stream the reader reads through.
+using namespace d88;
 
 namespace {
 // Image offsets are held as signed 32-bit values; a chain that leaves that

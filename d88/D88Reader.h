@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // D88Reader: reads the disk images of a D88 file. It enumerates the images the
 // file holds, selects one, finds a sector by its ID inside a track, reads runs
 // of sectors across track sides and lists a track's sector records.
@@ -60,7 +62,7 @@ class D88Reader {
     // The reason getFileError gives for a path that opens but is no file to
     // read (a pipe, a socket, a terminal, a character device); not an errno
     // value, so strerror has no text for it.
-    static constexpr int kNotAFile = SystemFile::kNotAFile;
+    static constexpr int kNotAFile = d88::SystemFile::kNotAFile;
 
     // Closed, nothing selected, sector range 1 to 16.
     D88Reader();
@@ -194,15 +196,15 @@ class D88Reader {
                                  std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                  std::int32_t maxLength, SectorStatus& status);
 
-    FileStream file;
+    d88::FileStream file;
     std::int32_t imageCount;
     std::int32_t firstSector;
     std::int32_t lastSector;
-    std::int32_t imageOffsets[kMaxImages];
+    std::int32_t imageOffsets[d88::kMaxImages];
     std::int32_t diskSize;
     std::int32_t imageOffset;
-    std::int32_t trackOffsets[kTrackCount];
+    std::int32_t trackOffsets[d88::kTrackCount];
     std::int32_t mediaType;
     std::int32_t writeProtect;
-    char diskName[kDiskNameLength + 1];
+    char diskName[d88::kDiskNameLength + 1];
 };

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "FileStream.h"
 
 #include <cstring>
+
+namespace d88 {
 
 bool FileStream::open(const char* path) {
     close();
@@ -60,3 +64,5 @@ std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::
     if (error_ == 0) error_ = error;
     return n;
 }
+
+}  // namespace d88

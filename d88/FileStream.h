@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // A read-only file stream with a fixed window of its own. The D88 reader seeks
 // to a track and walks its sector records with small reads and forward skips;
 // the window turns those into one positional read of the file per load, and a
@@ -10,6 +12,8 @@
 #include <cstring>
 
 #include "SystemFile.h"
+
+namespace d88 {
 
 class FileStream {
   public:
@@ -95,3 +99,5 @@ class FileStream {
     bool lastReadFailed_ = false;
     std::uint8_t window_[kWindowSize];  // only bytes below windowLength_ are ever read
 };
+
+}  // namespace d88

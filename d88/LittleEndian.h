@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Little-endian field decoding. Every multi-byte D88 field is assembled from its
 // bytes, so the value is the same on any host.
 #pragma once
 
 #include <cstdint>
+
+namespace d88 {
 
 // The unsigned 16-bit value of bytes[0..1]: 0 to 65535.
 inline std::int32_t readLe16(const std::uint8_t* bytes) {
@@ -19,3 +23,5 @@ inline std::int32_t readLe32(const std::uint8_t* bytes) {
     return value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value)
                                 : -static_cast<std::int32_t>(~value) - 1;
 }
+
+}  // namespace d88

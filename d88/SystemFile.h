@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The operating system's side of a D88 file: open it for reading, read bytes
 // at an offset, close it. There is no file position: every read names its
 // offset, so a failed read leaves nothing behind that a later one depends on.
@@ -9,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace d88 {
 
 class SystemFile {
   public:
@@ -58,3 +62,5 @@ constexpr int kMaxUtf8Path = 3 * kMaxWidePath;
 // terminates it. False when it does not fit; `utf8` is then empty.
 bool utf8FromWide(const wchar_t* wide, char* utf8, int size);
 #endif
+
+}  // namespace d88

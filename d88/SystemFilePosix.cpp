@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // SystemFile on POSIX systems: open(2) and pread(2). The build defines
 // _FILE_OFFSET_BITS=64, so that a 32-bit build reads past 2 GiB too.
 #include <fcntl.h>
@@ -7,6 +9,8 @@
 #include <cerrno>
 
 #include "SystemFile.h"
+
+namespace d88 {
 
 static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64 bits wide");
 
@@ -69,3 +73,5 @@ std::int32_t SystemFile::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     }
     return done;
 }
+
+}  // namespace d88

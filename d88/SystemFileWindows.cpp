@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // SystemFile on Windows: CreateFileW on the UTF-8 path turned into UTF-16,
 // and ReadFile at an offset given in an OVERLAPPED record.
 #include <windows.h>
@@ -5,6 +7,8 @@
 #include <cerrno>
 
 #include "SystemFile.h"
+
+namespace d88 {
 
 namespace {
 
@@ -108,3 +112,5 @@ bool utf8FromWide(const wchar_t* wide, char* utf8, int size) {
     if (size > 0) utf8[0] = '\0';
     return false;
 }
+
+}  // namespace d88

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "CutReport.h"
 
 namespace d88list {

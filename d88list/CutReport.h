@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // What quorbel cuts from a D88 file, found by running its cut table on the
 // same reader in the same way: image 0, the sector range 1 to 5, each run
 // into the start of the one cut buffer, which is never cleared. So the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "Listing.h"
 
 #include <cstring>
@@ -169,7 +171,7 @@ class Listing {
         const std::int64_t offset = reader_.getImageOffset();
         const std::int32_t diskSize = reader_.getDiskSize();
         // An image spans its diskSize, and at least its own header.
-        const std::int64_t extent = diskSize < kDiskHeaderSize ? kDiskHeaderSize : diskSize;
+        const std::int64_t extent = diskSize < d88::kDiskHeaderSize ? d88::kDiskHeaderSize : diskSize;
         std::int64_t inFile = fileSize_ < 0 ? -1 : fileSize_ - offset;
         if (inFile > extent) inFile = extent;
         if (fileSize_ >= 0 && inFile < 0) inFile = 0;
@@ -224,7 +226,7 @@ class Listing {
                 out_.put(" (so every later image repeats this header)");
             } else if (diskSize < 0) {
                 out_.put(" (so the chain ends here)");
-            } else if (diskSize < kDiskHeaderSize) {
+            } else if (diskSize < d88::kDiskHeaderSize) {
                 out_.put(" (so the next image starts inside this header)");
             }
             if (inFile == extent) {
@@ -240,7 +242,7 @@ class Listing {
         // Text shows the tracks that lie beyond the end of the file as one
         // range: an image cut short has many.
         std::int32_t beyondFrom = -1, beyondTo = -1;
-        for (std::int32_t track = 0; track < kTrackCount; ++track) {
+        for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
             D88Reader::TrackEnd end;
             const std::int32_t count = reader_.listSectors(track, records, kMaxListedRecords, &end);
             if (end == D88Reader::TrackEnd::kNoTrack) continue;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The listing of a D88 file, as text for people or as one JSON document for
 // scripts: the file, each image with its tracks and sector records, and the
 // three cuts that quorbel makes of it, with what stopped each run.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "Names.h"
 
 #include <cstdint>
@@ -104,7 +106,7 @@ std::size_t decodeShiftJis(const unsigned char* bytes, std::size_t left, char32_
         return 1;
     }
     if (lead >= 0xA1 && lead <= 0xDF) {  // half-width katakana
-        point = 0xFF61 + (lead - 0xA1);
+        point = static_cast<char32_t>(0xFF61 + (lead - 0xA1));
         return 1;
     }
     const int row = leadIndex(lead);

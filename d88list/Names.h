@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // How d88list shows disk names and paths: always as valid UTF-8 with no
 // control character, and never two ways of reading one text. Disk names are
 // decoded as Shift-JIS (code page 932), paths as UTF-8.

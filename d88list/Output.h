@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Buffered text output to standard output or standard error that keeps the
 // reason of the first write that failed. On Windows a console gets the text
 // through its wide-character output, so that Japanese names and paths show

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // d88list: shows what a D88 file holds (its images, the sector records of
 // every track) and what quorbel cuts from it, and why a cut comes out
 // missing or short. As text for people, or as JSON for scripts.
@@ -86,11 +88,11 @@ int run(int argc, const char* const* argv) {
 // Windows: the arguments come from the UTF-16 command line, so that any file
 // name opens; the reader takes them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    static char utf8[4][kMaxUtf8Path];
+    static char utf8[4][d88::kMaxUtf8Path];
     const char* arguments[5] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3]};
     // More arguments than any correct call has are a usage error either way.
     const int count = argc < 5 ? argc : 5;
-    for (int i = 1; i < count; ++i) utf8FromWide(argv[i], utf8[i - 1], kMaxUtf8Path);
+    for (int i = 1; i < count; ++i) d88::utf8FromWide(argv[i], utf8[i - 1], d88::kMaxUtf8Path);
     return run(count, arguments);
 }
 #else

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Fuzz target for D88Reader. The input is the D88 file; the operations and
 // their arguments (track indexes, IDs, size codes, lengths, out-of-range ones
 // among them) are drawn from the input's last bytes. Every result is checked
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "d88/D88Reader.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

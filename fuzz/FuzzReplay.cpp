@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target over files and directories of inputs, so that the seed
 // corpus and every kept finding also run as an ordinary test with any
 // compiler. Exits non-zero when an input cannot be read; a failed check

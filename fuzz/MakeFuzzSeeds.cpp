@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Writes the fuzz seed corpus into a directory: small D88 files made by the
 // test image builder, one for each shape of file the reader must handle.
 #include <cstdio>

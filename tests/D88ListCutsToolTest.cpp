@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The cuts section of d88list, in text and in JSON: for each row of the cut
 // table, whether quorbel writes the file, from which sectors, what stopped
 // its run, and what the rest of the file holds. Every case is checked

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The d88list program: the exact text listing of a small multi-image file,
 // how names and paths are shown, its options, and its errors.
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 
 #include "D88ListSupport.h"
 #include "d88/D88Format.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

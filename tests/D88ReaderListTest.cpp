@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Listing a track's sector IDs in stored order.
 #include "ReaderFixture.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

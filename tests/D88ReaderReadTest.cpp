@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Finding sectors by ID inside a track, and reading runs across track sides.
 #include <algorithm>
 #include <limits>
 #include <string>
 
 #include "ReaderFixture.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

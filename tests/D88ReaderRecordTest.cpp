@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The reader's view of sector records: the lookup that says where a sector is
 // or why it is not there, the listing of whole records, and where a run stops.
 #include "ReaderFixture.h"
+
+using namespace d88;  // the format's constants and helpers
 
 namespace {
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The quorbel program as a user runs it: arguments, messages, exit status and
 // the exact bytes of every file it leaves in its directory.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // The three runs of 1024-byte sectors that the tool cuts out of the first
 // image, and the files they go to.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // quorbel: cuts the files OP, CB and ED out of the first image of a D88 file.
 #include <cerrno>
 #include <cstdio>
@@ -124,8 +126,8 @@ int run(int argc, const char* d88Path) {
 // Windows: the path comes from the UTF-16 command line, so that any file name
 // opens, whatever the console's code page.
 int wmain(int argc, wchar_t** argv) {
-    static char path[kMaxUtf8Path];
-    if (argc == 2) utf8FromWide(argv[1], path, kMaxUtf8Path);
+    static char path[d88::kMaxUtf8Path];
+    if (argc == 2) d88::utf8FromWide(argv[1], path, d88::kMaxUtf8Path);
     return run(argc, path);
 }
 #else

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Prints the image count and the first image's name and track 0 listing.
 #include <cstdio>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "D88ImageBuilder.h"
 
 #include <algorithm>
@@ -5,6 +7,8 @@
 #include <cstdlib>
 
 #include "d88/D88Format.h"
+
+using namespace d88;  // the format's constants and helpers
 
 Bytes sectorData(std::uint8_t c, std::uint8_t h, std::uint8_t r, std::size_t size) {
     Bytes data(size);

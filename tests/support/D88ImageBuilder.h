@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Builds D88 files in memory for tests, fuzz seeds and benchmarks, so that each
 // fixture shows the bytes that matter: sector records are laid out back to
 // back, track by track, and the disk header is filled in to match, unless a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 #include "D88ListSupport.h"
 
 RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {

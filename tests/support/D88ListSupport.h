@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Helpers of the d88list tests: running it, its output as lines, checks that
 // a text is readable (valid UTF-8 without control characters) and that a
 // listing shows nothing that was not read, and JSON parsing.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Writes a small sample D88 file: one standard two-sided disk of 40 cylinders
 // with five 1024-byte sectors on every side, the layout quorbel cuts from.
 #include <cstdio>

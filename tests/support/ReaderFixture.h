@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // A test fixture for the reader's operations: a scratch directory, a reader,
 // and a destination buffer filled with guard bytes before each call, so that
 // a test sees both what an operation wrote and that it wrote nothing more.

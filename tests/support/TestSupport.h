@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: scratch directories, byte comparison with a hex
 // dump at the first difference, and running a built program as a user would.
 #pragma once

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 the quorbel authors
+ * SPDX-License-Identifier: MIT */
 /* A library the tool tests preload into the quorbel and d88list processes to
  * watch and break what the C library does for them:
  * - every heap allocation is logged with the object that called the
