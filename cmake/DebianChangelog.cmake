@@ -3,14 +3,17 @@
 #
 # Writes the Debian changelog of the packages from CHANGELOG.md (Keep a
 # Changelog form): one entry per release, newest first, each item of its
-# lists as one change, prefixed with the list's heading.
+# lists as one change, prefixed with the list's heading. CHANGELOG.md gives
+# days, not times: the oldest release of a day is dated at 00:00, and each
+# later one of the same day a minute after the one before it, so that every
+# entry is newer than the one below it, as Debian requires.
 #
 # cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=quorbel
 #       -DMAINTAINER="Name <address>" -P DebianChangelog.cmake
 
 # "Tue, 22 Dec 2026 00:00:00 +0000" for "2026-12-22". The day of the week
 # comes from Zeller's congruence, so that the entry needs no system clock.
-function(debian_date iso out)
+function(debian_date iso minute out)
     string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" matched "${iso}")
     if(NOT matched)
         message(FATAL_ERROR "not a date: ${iso}")
@@ -34,7 +37,15 @@ function(debian_date iso out)
     if(digits EQUAL 1)
         set(day "0${day}")
     endif()
-    set(${out} "${weekday}, ${day} ${monthName} ${year} 00:00:00 +0000" PARENT_SCOPE)
+    math(EXPR hour "${minute} / 60")
+    math(EXPR minute "${minute} % 60")
+    foreach(part hour minute)
+        string(LENGTH "${${part}}" digits)
+        if(digits EQUAL 1)
+            set(${part} "0${${part}}")
+        endif()
+    endforeach()
+    set(${out} "${weekday}, ${day} ${monthName} ${year} ${hour}:${minute}:00 +0000" PARENT_SCOPE)
 endfunction()
 
 # A semicolon would split CMake's lists; a control character of one column
@@ -61,11 +72,35 @@ macro(finish_release)
     endif()
 endmacro()
 
+# The dates of the releases, newest first, to count the older ones of a day.
+set(dates "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^## \\[[^]]+\\] - ([0-9-]+)")
+        list(APPEND dates ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+set(release 0)
 foreach(line IN LISTS lines)
     if(line MATCHES "^## \\[([^]]+)\\] - ([0-9-]+)")
         finish_release()
         set(version ${CMAKE_MATCH_1})
-        debian_date(${CMAKE_MATCH_2} date)
+        set(day ${CMAKE_MATCH_2})
+        set(older 0)
+        list(LENGTH dates count)
+        math(EXPR next "${release} + 1")
+        if(next LESS count)
+            foreach(index RANGE ${next} ${count})
+                if(index LESS count)
+                    list(GET dates ${index} other)
+                    if(other STREQUAL day)
+                        math(EXPR older "${older} + 1")
+                    endif()
+                endif()
+            endforeach()
+        endif()
+        math(EXPR release "${release} + 1")
+        debian_date(${day} ${older} date)
         string(APPEND text "${PACKAGE} (${version}) unstable${semicolon} urgency=medium\n\n")
     elseif(line MATCHES "^### (.+)")
         finish_item()

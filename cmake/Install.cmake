@@ -31,7 +31,9 @@ add_custom_command(OUTPUT ${QUORBEL_DEBIAN_CHANGELOG}
 # of LICENSE.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE QUORBEL_LICENSE)
 string(REGEX REPLACE "\n+$" "" QUORBEL_LICENSE "${QUORBEL_LICENSE}")
-string(REGEX REPLACE "^MIT License\n\n" "" QUORBEL_LICENSE "${QUORBEL_LICENSE}")
+# The licence stanza holds the licence alone: its title and the copyright
+# line go.
+string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" QUORBEL_LICENSE "${QUORBEL_LICENSE}")
 string(REPLACE "\n\n" "\n.\n" QUORBEL_LICENSE "${QUORBEL_LICENSE}")
 string(REPLACE "\n" "\n " QUORBEL_LICENSE "${QUORBEL_LICENSE}")
 file(WRITE ${PROJECT_BINARY_DIR}/doc/copyright
@@ -117,7 +119,10 @@ install(FILES ${PROJECT_BINARY_DIR}/d88.pc DESTINATION ${QUORBEL_PC_DIR} COMPONE
 set(CPACK_PACKAGE_NAME quorbel)
 set(CPACK_PACKAGE_VENDOR "The quorbel developers")
 set(CPACK_PACKAGE_CONTACT "${QUORBEL_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cuts fixed sector runs out of D88 floppy-disk images")
+# CPack puts a summary that differs from its own default in front of every
+# package's description; with the default, each package's summary is the
+# first line of its own description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development)
