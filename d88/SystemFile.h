@@ -51,16 +51,4 @@ class SystemFile {
     std::intptr_t handle_ = kNoHandle;
 };
 
-#ifdef _WIN32
-// Room for the longest path Windows takes, 32767 UTF-16 units and the end,
-// and for the same path in UTF-8 (at most 3 bytes per unit).
-constexpr int kMaxWidePath = 32768;
-constexpr int kMaxUtf8Path = 3 * kMaxWidePath;
-
-// Windows hands a program its arguments in UTF-16; the reader takes UTF-8.
-// Writes `wide` as UTF-8 to `utf8`, which has room for `size` bytes, and
-// terminates it. False when it does not fit; `utf8` is then empty.
-bool utf8FromWide(const wchar_t* wide, char* utf8, int size);
-#endif
-
 }  // namespace d88

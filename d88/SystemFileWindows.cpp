@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "SystemFile.h"
+#include "WindowsPath.h"
 
 namespace d88 {
 

@@ -83,7 +83,7 @@ int run(int argc, const char* const* argv) {
 }  // namespace
 
 #ifdef _WIN32
-#include "d88/SystemFile.h"
+#include "d88/WindowsPath.h"
 
 // Windows: the arguments come from the UTF-16 command line, so that any file
 // name opens; the reader takes them in UTF-8.

@@ -121,7 +121,7 @@ int run(int argc, const char* d88Path) {
 }  // namespace
 
 #ifdef _WIN32
-#include "d88/SystemFile.h"
+#include "d88/WindowsPath.h"
 
 // Windows: the path comes from the UTF-16 command line, so that any file name
 // opens, whatever the console's code page.
