@@ -147,6 +147,14 @@ class Listing {
         reader_.clearFileError();
     }
 
+    // ,"key":value
+    void putJsonNumber(const char* key, std::int64_t value) {
+        out_.put(",\"");
+        out_.put(key);
+        out_.put("\":");
+        out_.putNumber(value);
+    }
+
     void putNumberOrNull(std::int64_t value) {
         if (value < 0) {
             out_.put("null");
@@ -180,8 +188,7 @@ class Listing {
         const std::int32_t protect = reader_.getWriteProtect();
 
         if (json_) {
-            out_.put(",\"offset\":");
-            out_.putNumber(offset);
+            putJsonNumber("offset", offset);
             out_.put(",\"name\":\"");
             putDiskName(out_, name, std::strlen(name), Form::kJson);
             out_.put("\",\"nameBytes\":\"");
@@ -194,8 +201,7 @@ class Listing {
             out_.put("\",\"mediaType\":");
             out_.putNumber(media);
             out_.put(protect != 0 ? ",\"writeProtect\":true" : ",\"writeProtect\":false");
-            out_.put(",\"diskSize\":");
-            out_.putNumber(diskSize);
+            putJsonNumber("diskSize", diskSize);
             out_.put(",\"bytesInFile\":");
             putNumberOrNull(inFile);
             out_.put(",\"tracks\":[");
@@ -277,8 +283,7 @@ class Listing {
         if (json_) {
             out_.put(first ? "{\"index\":" : ",{\"index\":");
             out_.putNumber(track);
-            out_.put(",\"offset\":");
-            out_.putNumber(offset);
+            putJsonNumber("offset", offset);
             out_.put(",\"sectors\":[");
             for (std::int32_t i = 0; i < count; ++i) putJsonRecord(records[i], i == 0);
             out_.put(end == TrackEnd::kFull ? "],\"cut\":true}" : "],\"cut\":false}");
@@ -369,24 +374,15 @@ class Listing {
     void putJsonRecord(const D88Reader::SectorRecord& record, bool first) {
         out_.put(first ? "{\"c\":" : ",{\"c\":");
         out_.putNumber(record.c);
-        out_.put(",\"h\":");
-        out_.putNumber(record.h);
-        out_.put(",\"r\":");
-        out_.putNumber(record.r);
-        out_.put(",\"n\":");
-        out_.putNumber(record.n);
-        out_.put(",\"sectorCount\":");
-        out_.putNumber(record.sectorCount);
-        out_.put(",\"density\":");
-        out_.putNumber(record.density);
-        out_.put(",\"deleted\":");
-        out_.putNumber(record.deleted);
-        out_.put(",\"status\":");
-        out_.putNumber(record.status);
-        out_.put(",\"dataSize\":");
-        out_.putNumber(record.dataSize);
-        out_.put(",\"offset\":");
-        out_.putNumber(record.offset);
+        putJsonNumber("h", record.h);
+        putJsonNumber("r", record.r);
+        putJsonNumber("n", record.n);
+        putJsonNumber("sectorCount", record.sectorCount);
+        putJsonNumber("density", record.density);
+        putJsonNumber("deleted", record.deleted);
+        putJsonNumber("status", record.status);
+        putJsonNumber("dataSize", record.dataSize);
+        putJsonNumber("offset", record.offset);
         out_.put('}');
     }
 
@@ -523,12 +519,9 @@ class Listing {
         out_.put(entry.fileName);
         out_.put("\",");
         putSector(entry.trackIndex, entry.c, entry.h, entry.r, entry.n, "first");
-        out_.put(",\"sectorsWanted\":");
-        out_.putNumber(cut.sectorsWanted);
-        out_.put(",\"sectorsRead\":");
-        out_.putNumber(cut.sectorsRead);
-        out_.put(",\"bytesFromDisk\":");
-        out_.putNumber(cut.bytesFromDisk);
+        putJsonNumber("sectorsWanted", cut.sectorsWanted);
+        putJsonNumber("sectorsRead", cut.sectorsRead);
+        putJsonNumber("bytesFromDisk", cut.bytesFromDisk);
         out_.put(cut.written ? ",\"written\":true" : ",\"written\":false");
         if (cut.reason == CutReason::kNone) {
             out_.put(",\"stop\":null");
@@ -545,8 +538,7 @@ class Listing {
             const FillerPart& part = cut.filler[i];
             out_.put(i == 0 ? "{\"from\":" : ",{\"from\":");
             out_.putNumber(part.from);
-            out_.put(",\"to\":");
-            out_.putNumber(part.to);
+            putJsonNumber("to", part.to);
             if (part.source < 0) {
                 out_.put(",\"source\":null}");
             } else {

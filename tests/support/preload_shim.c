@@ -17,9 +17,9 @@
  *   just before the read, as a file that another program shortens does.
  *   With QUORBEL_FAIL_PREAD_THEN=ERRNO, every pread after the failing one
  *   fails with that errno value: a second error that must not hide the first.
- * - with QUORBEL_EINTR set, every pread, and every open of a path ending in
- *   ".d88", is first interrupted by a signal (EINTR) and goes through when
- *   it is made again;
+ * - with QUORBEL_EINTR set, every pread, and every open64 of a path ending
+ *   in ".d88", is first interrupted by a signal (EINTR) and goes through
+ *   when it is made again;
  * - write call number QUORBEL_FAIL_WRITE (counted from 1) to standard output
  *   fails with EIO, and every later one with ENOSPC.
  * It is C, so that preloading it brings no C++ runtime (and its allocations)
@@ -195,17 +195,7 @@ static int interruptedOpen(const char* path) {
     return 1;
 }
 
-int open(const char* path, int flags, ...) {
-    static OpenFn real;
-    if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, "open");
-    if (interruptedOpen(path)) return -1;
-    va_list arguments;
-    va_start(arguments, flags);
-    const int mode = (flags & O_CREAT) != 0 ? va_arg(arguments, int) : 0;
-    va_end(arguments);
-    return real(path, flags, mode);
-}
-
+/* The reader is built with 64-bit file offsets, so its open is open64. */
 int open64(const char* path, int flags, ...) {
     static OpenFn real;
     if (real == NULL) real = (OpenFn)dlsym(RTLD_NEXT, "open64");
