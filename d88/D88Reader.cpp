@@ -123,41 +123,49 @@ D88Reader::SectorRecord recordOf(const std::uint8_t* header, std::int64_t offset
 
 }  // namespace
 
-D88Reader::SectorStatus D88Reader::findSector(std::int32_t trackIndex, std::int32_t c,
-                                              std::int32_t h, std::int32_t r, std::int32_t n,
-                                              SectorRecord* found) {
+D88Reader::SectorStatus D88Reader::scanTrack(std::int32_t trackIndex, std::int32_t c,
+                                             std::int32_t h, std::int32_t r, std::int32_t n,
+                                             std::uint8_t* header) {
     const std::int64_t position = trackPosition(trackIndex);
     if (position < 0 || !file.seekTo(position)) return SectorStatus::kNoTrack;
 
-    std::uint8_t header[kSectorHeaderSize];
     // 64 bits: a hostile track can run on far past any sectorCount.
     for (std::int64_t index = 0;; ++index) {
-        const std::int64_t offset = file.position();
         if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
             return file.lastReadFailed() ? SectorStatus::kReadError : SectorStatus::kNoSector;
         }
         const std::int32_t sectorCount = readLe16(header + kSectorCountOffset);
-        const std::int32_t dataSize = readLe16(header + kDataSizeOffset);
         // A count of 0 ends the scan before the ID is looked at.
         if (sectorCount == 0) return SectorStatus::kNoSector;
         if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-            // The stream now stands at the sector's data, where readSector reads it.
-            if (found != nullptr) *found = recordOf(header, offset);
             return SectorStatus::kFound;
         }
-        if (!file.skip(dataSize)) return SectorStatus::kNoSector;
+        if (!file.skip(readLe16(header + kDataSizeOffset))) return SectorStatus::kNoSector;
         // Each header's own count decides whether the track ends here.
         if (index == sectorCount - 1) return SectorStatus::kNoSector;
     }
 }
 
+D88Reader::SectorStatus D88Reader::findSector(std::int32_t trackIndex, std::int32_t c,
+                                              std::int32_t h, std::int32_t r, std::int32_t n,
+                                              SectorRecord* found) {
+    std::uint8_t header[kSectorHeaderSize];
+    const SectorStatus status = scanTrack(trackIndex, c, h, r, n, header);
+    if (status == SectorStatus::kFound && found != nullptr) {
+        *found = recordOf(header, file.position() - kSectorHeaderSize);
+    }
+    return status;
+}
+
 std::int32_t D88Reader::readFoundSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
                                         std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                         std::int32_t maxLength, SectorStatus& status) {
-    SectorRecord record;
-    status = findSector(trackIndex, c, h, r, n, &record);
+    std::uint8_t header[kSectorHeaderSize];
+    status = scanTrack(trackIndex, c, h, r, n, header);
     if (status != SectorStatus::kFound) return 0;
-    const std::int32_t wanted = record.dataSize < maxLength ? record.dataSize : maxLength;
+    const std::int32_t dataSize = readLe16(header + kDataSizeOffset);
+    const std::int32_t wanted = dataSize < maxLength ? dataSize : maxLength;
+    // The scan leaves the stream at the sector's data.
     const std::int32_t got = file.read(dest, wanted);
     if (got < wanted && file.lastReadFailed()) status = SectorStatus::kReadError;
     return got;

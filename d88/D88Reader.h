@@ -191,6 +191,10 @@ class D88Reader {
     // records, or the end of the readable file. Returns why it ended.
     template <typename Visit>
     TrackEnd walkTrack(std::int32_t trackIndex, std::int64_t maxCount, Visit visit);
+    // The walk of findSector: kFound with the sector's header in `header`
+    // (16 bytes) and the stream at its data, or why it was not found.
+    SectorStatus scanTrack(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, std::uint8_t* header);
     // findSector, then the copy of readSector; `status` tells how it went.
     std::int32_t readFoundSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
                                  std::int32_t r, std::int32_t n, std::uint8_t* dest,

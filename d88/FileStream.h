@@ -97,7 +97,9 @@ class FileStream {
     std::int32_t windowLength_ = 0;
     int error_ = 0;
     bool lastReadFailed_ = false;
-    std::uint8_t window_[kWindowSize];  // only bytes below windowLength_ are ever read
+    // Only bytes below windowLength_ are ever read. Aligned to a cache line,
+    // so that copies out of it (a sector's data, most of all) run at full speed.
+    alignas(64) std::uint8_t window_[kWindowSize];
 };
 
 }  // namespace d88

@@ -49,7 +49,8 @@ Output::Output(std::FILE* stream) : stream_(stream) {
 #endif
 }
 
-void Output::put(const char* text, std::size_t length) {
+// The part of put for text that does not fit what is left of the buffer.
+void Output::putInPieces(const char* text, std::size_t length) {
     while (length > 0) {
         if (used_ == kBufferSize) flush();
         const std::size_t room = kBufferSize - used_;
@@ -60,8 +61,6 @@ void Output::put(const char* text, std::size_t length) {
         length -= n;
     }
 }
-
-void Output::put(const char* text) { put(text, std::strlen(text)); }
 
 void Output::putNumber(std::int64_t value) {
     char digits[24];

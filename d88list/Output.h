@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace d88list {
 
@@ -21,8 +22,17 @@ class Output {
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    void put(const char* text, std::size_t length);
-    void put(const char* text);
+    void put(const char* text, std::size_t length) {
+        // Most pieces are a few bytes and fit: a plain copy.
+        if (length <= kBufferSize - used_) {
+            std::memcpy(buffer_ + used_, text, length);
+            used_ += length;
+            return;
+        }
+        putInPieces(text, length);
+    }
+    // Inline, so that the length of a literal is known where it is written.
+    void put(const char* text) { put(text, std::strlen(text)); }
     void put(char c) { put(&c, 1); }
     void putNumber(std::int64_t value);
     // Two upper-case hexadecimal digits.
@@ -36,6 +46,7 @@ class Output {
 
   private:
     static constexpr std::size_t kBufferSize = 4096;
+    void putInPieces(const char* text, std::size_t length);
     bool writeBytes(const char* bytes, std::size_t length);
 
     std::FILE* stream_;
