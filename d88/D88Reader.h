@@ -56,7 +56,7 @@ class D88Reader {
     struct RunStop {
         SectorStatus status;  // kFound when the whole run was read; the fields below are then 0
         std::int32_t trackIndex, c, h, r, n;  // the sector that did not deliver a full chunk
-        std::int32_t bytesCopied;  // of its bytes, placed in dest after the counted ones
+        std::int32_t bytesCopied;             // of its bytes, placed in dest after the counted ones
     };
 
     // The reason getFileError gives for a path that opens but is no file to
@@ -73,9 +73,11 @@ class D88Reader {
 
     // Opens the D88 file at `path` (UTF-8 on Windows) for reading and
     // enumerates its images (headers only; at most kMaxImages). A file
-    // already open is closed first, and the file error is cleared. Returns
-    // false when the file cannot be opened or its first header cannot be read
-    // as a file's bytes (a directory, a pipe); the reader is then closed and
+    // already open is closed first, and the file error is cleared. The open
+    // never waits, and only a regular file or a block device is read.
+    // Returns false when the file cannot be opened, is anything else (a
+    // directory, a named pipe, a character device), or its first header
+    // cannot be read as a file's bytes; the reader is then closed and
     // getFileError gives the reason. Returns true otherwise, also when the
     // file holds no complete header, and also when a read failed after at
     // least one complete header: the chain ends there and getFileError is
@@ -83,12 +85,13 @@ class D88Reader {
     // until selectImage. A null `path` closes the reader and returns true.
     bool open(const char* path);
 
-    // Closes the file if one is open; imageCount becomes 0 and mediaType -1.
-    // The selection's other fields and the sector range stay.
+    // Closes the file if one is open; imageCount becomes 0, and mediaType and
+    // the write-protect byte -1. The selection's other fields and the sector
+    // range stay.
     void close();
 
     // Makes image `imageIndex` the selected image: loads its track table,
-    // size, media type and name. Returns false, changing nothing, when no file
+    // size, media type, write-protect byte and name. Returns false, changing nothing, when no file
     // is open; returns false after clearing the selection when the index is
     // outside 0 to imageCount - 1 or its header can no longer be read.
     bool selectImage(std::int32_t imageIndex);
@@ -104,15 +107,15 @@ class D88Reader {
     // kFound and fills `*found` (when not null) with the record; otherwise
     // kNoTrack, kNoSector or kReadError, and `*found` is left as it was.
     // Reads headers only, never sector data.
-    SectorStatus findSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
-                            std::int32_t r, std::int32_t n, SectorRecord* found);
+    SectorStatus findSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
+                            std::int32_t n, SectorRecord* found);
 
     // Looks in track `trackIndex` of the selected image for the first sector
-    // whose ID is (c, h, r, n), as findSector does, and copies up to `maxLength` bytes of its data
-    // to `dest`. Returns the number of bytes copied: the sector's dataSize
-    // lowered to maxLength, or fewer where the file ends inside the data. 0
-    // when no file is open, the track is missing or out of range, the track
-    // holds no such sector, or maxLength is 0 or negative.
+    // whose ID is (c, h, r, n), as findSector does, and copies up to
+    // `maxLength` bytes of its data to `dest`. Returns the number of bytes copied: the sector's
+    // dataSize lowered to maxLength, or fewer where the file ends inside the data. 0 when no file
+    // is open, the track is missing or out of range, the track holds no such sector, or maxLength
+    // is 0 or negative.
     std::int32_t readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
                             std::int32_t n, std::uint8_t* dest, std::int32_t maxLength);
 

@@ -55,10 +55,13 @@ void reportCuts(D88Reader& reader, CutReport (&reports)[kCutCount], int& fileErr
         placed[row] = got + report.stop.bytesCopied;
         report.sectorsRead = got / chunk;
         report.reason = reasonOf(report.stop.status);
-        if (!selected) report.reason = selectionFailedToRead ? CutReason::kReadError : CutReason::kNoImage;
+        if (!selected)
+            report.reason = selectionFailedToRead ? CutReason::kReadError : CutReason::kNoImage;
         if (readFailed) report.reason = CutReason::kReadError;
-        if (report.reason != CutReason::kNone && report.stop.status == D88Reader::SectorStatus::kFound) {
-            report.stop = {report.stop.status, entry.trackIndex, entry.c, entry.h, entry.r, entry.n, 0};
+        if (report.reason != CutReason::kNone &&
+            report.stop.status == D88Reader::SectorStatus::kFound) {
+            report.stop = {
+                report.stop.status, entry.trackIndex, entry.c, entry.h, entry.r, entry.n, 0};
         }
         // quorbel skips a run that delivered nothing, and one that met a read error.
         report.written = got > 0 && !readFailed;
@@ -77,7 +80,8 @@ void reportCuts(D88Reader& reader, CutReport (&reports)[kCutCount], int& fileErr
         for (int earlier = row - 1; earlier >= 0 && covered < end; --earlier) {
             if (placed[earlier] <= covered) continue;
             const std::int32_t upTo = placed[earlier] < end ? placed[earlier] : end;
-            report.filler[report.fillerCount++] = {covered - entry.skip, upTo - entry.skip - 1, earlier};
+            report.filler[report.fillerCount++] = {covered - entry.skip, upTo - entry.skip - 1,
+                                                   earlier};
             covered = upTo;
         }
         if (covered < end) {

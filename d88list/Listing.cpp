@@ -71,9 +71,9 @@ const char* reasonKey(CutReason reason) {
 }
 
 bool sameRecord(const D88Reader::SectorRecord& a, const D88Reader::SectorRecord& b) {
-    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n &&
-           a.sectorCount == b.sectorCount && a.density == b.density && a.deleted == b.deleted &&
-           a.status == b.status && a.dataSize == b.dataSize;
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.sectorCount == b.sectorCount &&
+           a.density == b.density && a.deleted == b.deleted && a.status == b.status &&
+           a.dataSize == b.dataSize;
 }
 
 // The bytes that a sector of size code `n` holds; -1 where no 32-bit size fits.
@@ -179,7 +179,8 @@ class Listing {
         const std::int64_t offset = reader_.getImageOffset();
         const std::int32_t diskSize = reader_.getDiskSize();
         // An image spans its diskSize, and at least its own header.
-        const std::int64_t extent = diskSize < d88::kDiskHeaderSize ? d88::kDiskHeaderSize : diskSize;
+        const std::int64_t extent =
+            diskSize < d88::kDiskHeaderSize ? d88::kDiskHeaderSize : diskSize;
         std::int64_t inFile = fileSize_ < 0 ? -1 : fileSize_ - offset;
         if (inFile > extent) inFile = extent;
         if (fileSize_ >= 0 && inFile < 0) inFile = 0;

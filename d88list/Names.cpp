@@ -113,8 +113,8 @@ std::size_t decodeShiftJis(const unsigned char* bytes, std::size_t left, char32_
     if (row < 0 || left < 2) return 0;
     const int column = trailIndex(bytes[1]);
     if (column < 0) return 0;
-    const std::uint16_t unit =
-        kShiftJisTable[static_cast<std::size_t>(row) * kTrailCount + static_cast<std::size_t>(column)];
+    const std::uint16_t unit = kShiftJisTable[static_cast<std::size_t>(row) * kTrailCount +
+                                              static_cast<std::size_t>(column)];
     if (unit == 0) return 0;
     point = unit;
     return 2;

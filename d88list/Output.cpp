@@ -66,8 +66,8 @@ void Output::putNumber(std::int64_t value) {
     char digits[24];
     std::size_t at = sizeof digits;
     // Counted on the magnitude as unsigned, so that the smallest value has one too.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
         digits[--at] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

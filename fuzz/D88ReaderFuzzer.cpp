@@ -154,9 +154,15 @@ class Model {
             if (got < chunk) {
                 std::int64_t at = 0;
                 const D88Reader::SectorStatus found = find(track, c, h, r, n, &at);
-                stop = {found == D88Reader::SectorStatus::kFound ? D88Reader::SectorStatus::kShortSector
-                                                                 : found,
-                        track, c, h, r, n, got};
+                stop = {found == D88Reader::SectorStatus::kFound
+                            ? D88Reader::SectorStatus::kShortSector
+                            : found,
+                        track,
+                        c,
+                        h,
+                        r,
+                        n,
+                        got};
                 return total;
             }
             total += chunk;
@@ -349,8 +355,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 got = reader.readSectors(track, c, h, r, n, real.start(), length, &stop);
                 want = expected.readSectors(track, c, h, r, n, model.start(), length, modelStop);
                 FUZZ_CHECK(stop.status == modelStop.status && stop.trackIndex == modelStop.track &&
-                           stop.c == modelStop.c && stop.h == modelStop.h && stop.r == modelStop.r &&
-                           stop.n == modelStop.n && stop.bytesCopied == modelStop.bytes);
+                           stop.c == modelStop.c && stop.h == modelStop.h &&
+                           stop.r == modelStop.r && stop.n == modelStop.n &&
+                           stop.bytesCopied == modelStop.bytes);
                 FUZZ_CHECK((stop.status == D88Reader::SectorStatus::kFound) ==
                            (got == (length > 0 ? length : 0) && n >= 0 && n <= kMaxSizeCode));
                 FUZZ_CHECK(got >= 0 && got <= (length > 0 ? length : 0));

@@ -23,7 +23,8 @@ struct CutCase {
 std::vector<CutCase> cutCases() {
     const std::string op = "  OP: written, ";
     return {
-        {"every sector in full", standardDisk().build(),
+        {"every sector in full",
+         standardDisk().build(),
          {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
           "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
           "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
@@ -35,7 +36,8 @@ std::vector<CutCase> cutCases() {
           "  ED: not written: track 56 sector 28 0 1 3: no such sector on the track"},
          {"no sector", "no sector", "no sector"}},
         // Its 512 bytes stay in the buffer, where CB's short run finds them.
-        {"a first sector of 512 bytes", standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
+        {"a first sector of 512 bytes",
+         standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
          {"  OP: not written: track 48 sector 24 0 1 3: the sector is shorter than 1024 bytes "
           "(512 read)",
           "  CB: written, 1 of 4 sectors read from track 8 sector 4 0 4 3 on; the run stopped at "
@@ -43,7 +45,8 @@ std::vector<CutCase> cutCases() {
           "bytes",
           "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
          {"short sector", "no sector", ""}},
-        {"a run that ends after its first sector", standardDisk(40, 5, {{24, 0, 2}}).build(),
+        {"a run that ends after its first sector",
+         standardDisk(40, 5, {{24, 0, 2}}).build(),
          {"  OP: written, 1 of 12 sectors read from track 48 sector 24 0 1 3 on; the run stopped "
           "at track 48 sector 24 0 2 3: no such sector on the track; filler: bytes 1024 to 12287 "
           "zero bytes",
@@ -58,7 +61,8 @@ std::vector<CutCase> cutCases() {
           "by OP",
           "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
          {"", "no sector", ""}},
-        {"ED's half sector, then OP's bytes", standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
+        {"ED's half sector, then OP's bytes",
+         standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
          {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
           "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
           "  ED: written, 6 of 12 sectors read from track 56 sector 28 0 1 3 on; the run stopped "
@@ -73,8 +77,10 @@ std::vector<CutCase> cutCases() {
           "at track 57 sector 28 1 1 3: no such track in image 0; filler: bytes 5120 to 12287 "
           "left by OP"},
          {"", "", "no track"}},
-        {"no image", Bytes{},
-         {"  OP: not written: the file holds no image", "  CB: not written: the file holds no image",
+        {"no image",
+         Bytes{},
+         {"  OP: not written: the file holds no image",
+          "  CB: not written: the file holds no image",
           "  ED: not written: the file holds no image"},
          {"no image", "no image", "no image"}},
     };
@@ -95,8 +101,9 @@ void expectQuorbelAgrees(const std::string& disk, const Json& cuts) {
         ASSERT_EQ(file.size(), static_cast<std::size_t>(run.length));
         const std::size_t read = report["sectorsRead"].get<std::size_t>() * 1024;
         const Bytes sectors = sectorsData(run.sectors);
-        EXPECT_TRUE(sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
-                              Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
+        EXPECT_TRUE(
+            sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
+                      Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
         // The bytes after the run are zero, or the earlier file's bytes there.
         for (const Json& part : report["filler"]) {
             const std::size_t from = part["from"], to = part["to"];
@@ -200,7 +207,8 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
     EXPECT_EQ(image["writeProtect"], true);
     EXPECT_EQ(image["diskSize"], first.size());
     EXPECT_EQ(image["bytesInFile"], first.size());
-    EXPECT_EQ(image["tracks"], Json::parse(R"([{"index": 1, "offset": 688, "cut": false, "sectors": [
+    EXPECT_EQ(image["tracks"],
+              Json::parse(R"([{"index": 1, "offset": 688, "cut": false, "sectors": [
         {"c": 0, "h": 0, "r": 1, "n": 3, "sectorCount": 2, "density": 0, "deleted": 0,
          "status": 0, "dataSize": 1024, "offset": 688},
         {"c": 0, "h": 0, "r": 2, "n": 3, "sectorCount": 2, "density": 64, "deleted": 16,
@@ -223,7 +231,8 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
         runProgram(d88listPath(), {"--json", chain}, dir.path(), shrinkBeforePread(3, 20000));
     const Json gone = parseJson(shrunk.out);
     ASSERT_TRUE(gone.is_object()) << shrunk.out;
-    EXPECT_EQ(gone["images"][1], Json::parse(R"({"index": 1, "error": "header no longer readable"})"));
+    EXPECT_EQ(gone["images"][1],
+              Json::parse(R"({"index": 1, "error": "header no longer readable"})"));
 }
 
 // A read that fails while quorbel's runs are read again: the cut that met

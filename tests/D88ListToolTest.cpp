@@ -58,12 +58,13 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     auto offset = [&](std::size_t within) {
         return std::to_string(first.size() + second.size() + within);
     };
-    const std::string tracks = "  track 0 at offset 688: 0 0 1 1, 0 0 2 1\n"
-                               "  track 3 at offset 1232: 1 1 1 3 [512 bytes], "
-                               "1 1 2 3 [deleted, FM, data CRC error], 1 1 3 3 [status 0x42], "
-                               "1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0], "
-                               "1 1 6 3 [density 0x01]\n"
-                               "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
+    const std::string tracks =
+        "  track 0 at offset 688: 0 0 1 1, 0 0 2 1\n"
+        "  track 3 at offset 1232: 1 1 1 3 [512 bytes], "
+        "1 1 2 3 [deleted, FM, data CRC error], 1 1 3 3 [status 0x42], "
+        "1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0], "
+        "1 1 6 3 [density 0x01]\n"
+        "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
     EXPECT_EQ(result.out,
               "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
                   " bytes\n"
@@ -101,7 +102,8 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     } cases[] = {
         {"a disk size of 0", D88ImageBuilder().diskSize(0).build(), "images: 64\n",
          "disk size 0 (so every later image repeats this header), all in the file\n"},
-        {"a disk size below the header", overlapping, "images: 2\n", "disk size 16 (so the next image starts inside this header), all in the file\n"},
+        {"a disk size below the header", overlapping, "images: 2\n",
+         "disk size 16 (so the next image starts inside this header), all in the file\n"},
         {"a negative disk size", D88ImageBuilder().diskSize(0x80000000u).build(), "images: 1\n",
          "disk size -2147483648 (so the chain ends here), all in the file\n"},
     };
@@ -119,7 +121,8 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
 TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
     // 1100 zero-filled headers: each claims a count of 0, so none ends the listing.
     TempDir dir;
-    const Bytes zeros = D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
+    const Bytes zeros =
+        D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
     const RunResult result = d88list({dir.put("disk.d88", zeros)}, dir.path());
     ASSERT_EQ(result.status, 0);
     ASSERT_GE(lines(result.out).size(), 4u);
@@ -142,7 +145,10 @@ TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
         {"half-width katakana", "\xB1\xB2\xB3 \xDF", "ｱｲｳ ﾟ", "ｱｲｳ ﾟ"},
         {"kanji and kana", "\x8A\xBF\x8E\x9A\x82\xA0", "漢字あ", "漢字あ"},
         {"NEC special and IBM extension", "\x87\x40\xFA\x40\xED\x40", "①ⅰ纊", "①ⅰ纊"},
-        {"a lead byte with a bad trail", "A\x81\x20" "B", "A\\x81 B", "A\xEF\xBF\xBD B"},
+        {"a lead byte with a bad trail",
+         "A\x81\x20"
+         "B",
+         "A\\x81 B", "A\xEF\xBF\xBD B"},
         {"a lone lead byte at the end", "AB\x82", "AB\\x82", "AB\xEF\xBF\xBD"},
         {"bytes that lead nothing", "\x80\xA0\xFD\xFF", "\\x80\\xA0\\xFD\\xFF",
          "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -186,13 +192,15 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         {"c0 \x1B]0;x\x07.d88", "c0 \\x1B]0;x\\x07.d88"},
         {"c1 \xC2\x85 del \x7F.d88", "c1 \\xC2\\x85 del \\x7F.d88"},
         {"latin1 \xE9 \xFF.d88", "latin1 \\xE9 \\xFF.d88"},
-        {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88", "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88",
+         "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
     };
     const bool windows = crlfTextStreams();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         // Windows takes no '"', '\', control bytes or bytes that are no UTF-8 in a name.
-        if (windows && std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0") != std::string::npos) {
+        if (windows &&
+            std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0") != std::string::npos) {
             continue;
         }
         const std::string path = dir.put(c.name, standardDisk(1).build());
@@ -217,9 +225,13 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage = "Usage: d88list [--json] d88file\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {disk, disk}, {"--json"}, {"--json", "--json", disk}, {"-x", disk}, {"--help", disk},
-             {"--version", disk}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {disk, disk},
+                                                                  {"--json"},
+                                                                  {"--json", "--json", disk},
+                                                                  {"-x", disk},
+                                                                  {"--help", disk},
+                                                                  {"--version", disk}}) {
         SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
         const RunResult result = d88list(args, dir.path());
         EXPECT_EQ(result.status, 1);
@@ -230,7 +242,9 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: d88list [--json] d88file\n       d88list --help | --version\n", 0), 0u);
+    EXPECT_EQ(
+        help.out.rfind("Usage: d88list [--json] d88file\n       d88list --help | --version\n", 0),
+        0u);
     for (const char* option : {"--json", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
@@ -255,7 +269,8 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         const RunResult none = d88list({dir.put("empty.d88", file)}, dir.path());
         EXPECT_EQ(none.status, 0);
         EXPECT_EQ(none.err, "");
-        EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " + std::to_string(file.size()) +
+        EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " +
+                                std::to_string(file.size()) +
                                 " bytes\n"
                                 "images: 0\n"
                                 "cuts from image 0, sectors R 1 to 5 on each side:\n"
@@ -343,7 +358,7 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
                 const Json document = parseJson(json.out);
                 ASSERT_TRUE(document.is_object()) << json.out;
                 EXPECT_EQ(document["errors"], Json::array({"d88list: cannot read " + disk + ": " +
-                                                          std::strerror(EIO)}));
+                                                           std::strerror(EIO)}));
                 EXPECT_EQ(document["cuts"].size(), 3u);
             }
         }
@@ -394,7 +409,8 @@ TEST(D88ListToolTest, FileLayerRetriesInterruptionsAndKeepsTheFirstError) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     TempDir dir;
-    const std::string disk = dir.put("disk.d88", concat({standardDisk(3).build(), standardDisk(2).build()}));
+    const std::string disk =
+        dir.put("disk.d88", concat({standardDisk(3).build(), standardDisk(2).build()}));
     const RunResult good = d88list({disk}, dir.path());
     ASSERT_EQ(good.status, 0);
 
@@ -447,7 +463,8 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
         failing.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
         const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
         EXPECT_EQ(failed.status, 1);
-        EXPECT_EQ(failed.err, "d88list: cannot write the listing: " + std::string(std::strerror(EIO)) + "\n");
+        EXPECT_EQ(failed.err,
+                  "d88list: cannot write the listing: " + std::string(std::strerror(EIO)) + "\n");
         // What was written before the failure is the listing's start.
         const RunResult good = d88list({disk}, dir.path());
         EXPECT_EQ(good.out.rfind(failed.out, 0), 0u);

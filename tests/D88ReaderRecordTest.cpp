@@ -76,12 +76,9 @@ TEST_F(D88ReaderRecordTest, TellsWhyAListingEnded) {
         TrackEnd end;
     } cases[] = {
         {0, 4, 3, TrackEnd::kFileEnd},  // track 1's header is read as track 0's third record
-        {0, 2, 2, TrackEnd::kFull},
-        {0, 0, 0, TrackEnd::kFull},
-        {1, 4, 1, TrackEnd::kLastRecord},
-        {5, 4, 0, TrackEnd::kNoTrack},
-        {-1, 4, 0, TrackEnd::kNoTrack},
-        {kTrackCount, 4, 0, TrackEnd::kNoTrack},
+        {0, 2, 2, TrackEnd::kFull},       {0, 0, 0, TrackEnd::kFull},
+        {1, 4, 1, TrackEnd::kLastRecord}, {5, 4, 0, TrackEnd::kNoTrack},
+        {-1, 4, 0, TrackEnd::kNoTrack},   {kTrackCount, 4, 0, TrackEnd::kNoTrack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "track " << c.track << ", room " << c.maxCount);
@@ -134,7 +131,13 @@ TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
         std::int32_t track, r, n, length, result;
         D88Reader::RunStop stop;
     } cases[] = {
-        {"read whole across the side", 1, 1, 3, 5 * 1024, 5 * 1024, {Status::kFound, 0, 0, 0, 0, 0, 0}},
+        {"read whole across the side",
+         1,
+         1,
+         3,
+         5 * 1024,
+         5 * 1024,
+         {Status::kFound, 0, 0, 0, 0, 0, 0}},
         {"a short sector", 0, 2, 3, 4096, 2048, {Status::kShortSector, 0, 0, 0, 4, 3, 512}},
         {"a short last chunk is no stop", 0, 3, 3, 1536, 1536, {Status::kFound, 0, 0, 0, 0, 0, 0}},
         {"no sector of that number", 0, 6, 3, 1024, 0, {Status::kNoSector, 0, 0, 0, 6, 3, 0}},
@@ -161,7 +164,8 @@ TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
 }
 
 TEST_F(D88ReaderRecordTest, ImageQueriesFollowTheSelection) {
-    const Bytes first = D88ImageBuilder().writeProtect(0x10).track(0, {sector(0, 0, 1, 0, 1)}).build();
+    const Bytes first =
+        D88ImageBuilder().writeProtect(0x10).track(0, {sector(0, 0, 1, 0, 1)}).build();
     const Bytes second = D88ImageBuilder().diskSize(0x80000000u).build();
     openImage(concat({first, second}));
     EXPECT_EQ(reader.getWriteProtect(), 0x10);

@@ -8,7 +8,9 @@
 #include "d88/D88Reader.h"
 
 class FileStream {};
-int readLe16(int value) { return value; }
+int readLe16(int value) {
+    return value;
+}
 constexpr int kTrackCount = 2;
 
 int main(int argc, char** argv) {

@@ -17,8 +17,8 @@ struct SectorRecord {
     std::uint8_t c = 0, h = 0, r = 0, n = 0;
     std::uint16_t sectorCount = 0;
     std::uint8_t density = 0, deleted = 0, status = 0;  // header bytes 6, 7 and 8
-    Bytes data;                  // the bytes that follow the header
-    std::int32_t dataSize = -1;  // the header's dataSize; -1: data.size()
+    Bytes data;                                         // the bytes that follow the header
+    std::int32_t dataSize = -1;                         // the header's dataSize; -1: data.size()
 };
 
 // The data of sector (c, h, r): its first bytes are c, h, r and 0xA5, so that

@@ -18,11 +18,18 @@ std::vector<std::string> lines(const std::string& text) {
 ::testing::AssertionResult readableText(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        std::uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        std::size_t length = lead < 0x80             ? 1
+                             : (lead & 0xE0) == 0xC0 ? 2
+                             : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4
+                                                     : 0;
+        std::uint32_t point = length == 1   ? lead
+                              : length == 2 ? lead & 0x1F
+                              : length == 3 ? lead & 0x0F
+                                            : lead & 0x07;
         for (std::size_t i = 1; length != 0 && i < length; ++i) {
-            const unsigned char next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+            const unsigned char next =
+                at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
             if ((next & 0xC0) != 0x80) length = 0;
             point = (point << 6) | (next & 0x3F);
         }
@@ -32,8 +39,9 @@ std::vector<std::string> lines(const std::string& text) {
             return ::testing::AssertionFailure() << "no UTF-8 at byte " << at << ":\n" << text;
         }
         if ((point < 0x20 && point != '\n') || (point >= 0x7F && point <= 0x9F)) {
-            return ::testing::AssertionFailure() << "control character " << point << " at byte " << at
-                                                 << ":\n" << text;
+            return ::testing::AssertionFailure()
+                   << "control character " << point << " at byte " << at << ":\n"
+                   << text;
         }
         at += length;
     }
@@ -51,23 +59,27 @@ bool startsWith(const std::string& text, const std::string& start) {
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // True when `line` shows no more than the good line `good` does.
 bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     if (line == good) return true;
     if (startsWith(good, "image ")) {
-        if (line == good.substr(0, good.find(" at offset")) + ": header no longer readable") return true;
+        if (line == good.substr(0, good.find(" at offset")) + ": header no longer readable")
+            return true;
         // A file that shrank since it was opened may hold less of the image.
         const std::string all = ", all in the file";
-        return endsWith(good, all) && startsWith(line, good.substr(0, good.size() - all.size()) + ", cut short: ");
+        return endsWith(good, all) &&
+               startsWith(line, good.substr(0, good.size() - all.size()) + ", cut short: ");
     }
     if (startsWith(line, "  track") && endsWith(line, ": beyond the end of the file")) return true;
     if (startsWith(good, "  track ")) {
         // The entries before a failed read or the end of the file, each
         // whole, then the remark.
-        for (const std::string remark : {" (a read of the file failed here)", " (the file ends inside this track)"}) {
+        for (const std::string remark :
+             {" (a read of the file failed here)", " (the file ends inside this track)"}) {
             if (!endsWith(line, remark)) continue;
             const std::string shown = line.substr(0, line.size() - remark.size());
             // A track with no entry shown is no more than its good line.
