@@ -10,10 +10,13 @@
 
 set(QUORBEL_MAN_DATE ${QUORBEL_RELEASE_DATE})
 set(QUORBEL_PAGES man1/quorbel.1 man1/d88list.1 man3/D88Reader.3)
+set(QUORBEL_DOC_FILES "")  # the configured pages and the changelog, to compress
 foreach(page ${QUORBEL_PAGES})
     get_filename_component(name ${page} NAME)
-    configure_file(man/${name}.in ${PROJECT_BINARY_DIR}/man/${name} @ONLY)
-    configure_file(man/ja/${name}.in ${PROJECT_BINARY_DIR}/man/ja/${name} @ONLY)
+    foreach(language "" ja/)
+        configure_file(man/${language}${name}.in ${PROJECT_BINARY_DIR}/man/${language}${name} @ONLY)
+        list(APPEND QUORBEL_DOC_FILES ${PROJECT_BINARY_DIR}/man/${language}${name})
+    endforeach()
 endforeach()
 
 # The package's changelog, in the Debian format, made from CHANGELOG.md.
@@ -50,11 +53,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/doc/copyright
 # Debian installs man pages and changelogs compressed with gzip -9n; so does
 # every install where gzip is found.
 find_program(QUORBEL_GZIP gzip)
-set(QUORBEL_DOC_FILES ${QUORBEL_DEBIAN_CHANGELOG})
-foreach(page ${QUORBEL_PAGES})
-    get_filename_component(name ${page} NAME)
-    list(APPEND QUORBEL_DOC_FILES ${PROJECT_BINARY_DIR}/man/${name} ${PROJECT_BINARY_DIR}/man/ja/${name})
-endforeach()
+list(APPEND QUORBEL_DOC_FILES ${QUORBEL_DEBIAN_CHANGELOG})
 set(QUORBEL_SUFFIX "")
 if(QUORBEL_GZIP)
     set(QUORBEL_SUFFIX .gz)

@@ -91,9 +91,10 @@ class D88Reader {
     void close();
 
     // Makes image `imageIndex` the selected image: loads its track table,
-    // size, media type, write-protect byte and name. Returns false, changing nothing, when no file
-    // is open; returns false after clearing the selection when the index is
-    // outside 0 to imageCount - 1 or its header can no longer be read.
+    // size, media type, write-protect byte and name. Returns false, changing
+    // nothing, when no file is open; returns false after clearing the
+    // selection when the index is outside 0 to imageCount - 1 or its header
+    // can no longer be read.
     bool selectImage(std::int32_t imageIndex);
 
     // Sets the numbers of the first and last sector of a track side, used by
@@ -112,10 +113,11 @@ class D88Reader {
 
     // Looks in track `trackIndex` of the selected image for the first sector
     // whose ID is (c, h, r, n), as findSector does, and copies up to
-    // `maxLength` bytes of its data to `dest`. Returns the number of bytes copied: the sector's
-    // dataSize lowered to maxLength, or fewer where the file ends inside the data. 0 when no file
-    // is open, the track is missing or out of range, the track holds no such sector, or maxLength
-    // is 0 or negative.
+    // `maxLength` bytes of its data to `dest`. Returns the number of bytes
+    // copied: the sector's dataSize lowered to maxLength, or fewer where the
+    // file ends inside the data. 0 when no file is open, the track is missing
+    // or out of range, the track holds no such sector, or maxLength is 0 or
+    // negative.
     std::int32_t readSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
                             std::int32_t n, std::uint8_t* dest, std::int32_t maxLength);
 
@@ -189,7 +191,7 @@ class D88Reader {
     // no file, index out of range, no such track, or an offset outside the
     // image.
     std::int64_t trackPosition(std::int32_t trackIndex) const;
-    // Walks the records of track `trackIndex`, calling visit(record, header)
+    // Walks the records of track `trackIndex`, calling visit(header, offset)
     // for each header read until the track's last record, `maxCount`
     // records, or the end of the readable file. Returns why it ended.
     template <typename Visit>
@@ -198,7 +200,7 @@ class D88Reader {
     // (16 bytes) and the stream at its data, or why it was not found.
     SectorStatus scanTrack(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* header);
-    // findSector, then the copy of readSector; `status` tells how it went.
+    // scanTrack, then the copy of readSector; `status` tells how it went.
     std::int32_t readFoundSector(std::int32_t trackIndex, std::int32_t c, std::int32_t h,
                                  std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                  std::int32_t maxLength, SectorStatus& status);

@@ -4,15 +4,14 @@
 
 namespace d88list {
 
-namespace {
-
-// Keeps the reader's error as the first one seen, if none was, and clears it.
 int takeFileError(D88Reader& reader, int& fileError) {
     const int error = reader.getFileError();
     if (fileError == 0) fileError = error;
     reader.clearFileError();
     return error;
 }
+
+namespace {
 
 CutReason reasonOf(D88Reader::SectorStatus status) {
     switch (status) {

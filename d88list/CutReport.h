@@ -41,6 +41,11 @@ struct CutReport {
     FillerPart filler[kCutCount + 1];  // the rest of the file, in order
 };
 
+// Keeps the reader's error in `fileError` if that holds none yet, clears the
+// reader's, and returns it: each step's failure is laid to that step, and the
+// first of them is the one reported.
+int takeFileError(D88Reader& reader, int& fileError);
+
 // Runs every row of kCutTable as quorbel does and fills `reports`. Reads
 // into cutBuffer. `fileError` holds the first read error seen so far (0 for
 // none) and is kept up to date: the reader's error is cleared before each

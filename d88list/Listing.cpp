@@ -89,7 +89,7 @@ class Listing {
     bool run() {
         fileSize_ = reader_.getFileSize();
         // A read that failed in the enumeration is kept for the report.
-        noteFileError();
+        takeFileError(reader_, fileError_);
         const std::int32_t imageCount = reader_.getImageCount();
         if (json_) {
             out_.put("{\"file\":\"");
@@ -112,7 +112,7 @@ class Listing {
             out_.put('\n');
         }
         for (std::int32_t image = 0; image < imageCount; ++image) listImage(image);
-        noteFileError();
+        takeFileError(reader_, fileError_);
 
         // What was listed goes out before the runs read the file again, in
         // quorbel's own order.
@@ -120,20 +120,12 @@ class Listing {
         reportCuts(reader_, cuts, fileError_);
         listCuts();
 
-        if (fileError_ != 0) {
-            err_.put("d88list: cannot read ");
-            putPath(err_, path_, Form::kText);
-            err_.put(": ");
-            err_.put(reasonText(fileError_));
-            err_.put('\n');
-        }
+        if (fileError_ != 0) putFileError(err_, "read", path_, fileError_, Form::kText);
         if (json_) {
             out_.put("],\"errors\":[");
             if (fileError_ != 0) {
-                out_.put("\"d88list: cannot read ");
-                putPath(out_, path_, Form::kJson);
-                out_.put(": ");
-                out_.put(reasonText(fileError_));
+                out_.put('"');
+                putFileError(out_, "read", path_, fileError_, Form::kJson);
                 out_.put('"');
             }
             out_.put("]}\n");
@@ -142,11 +134,6 @@ class Listing {
     }
 
   private:
-    void noteFileError() {
-        if (fileError_ == 0) fileError_ = reader_.getFileError();
-        reader_.clearFileError();
-    }
-
     // ,"key":value
     void putJsonNumber(const char* key, std::int64_t value) {
         out_.put(",\"");
@@ -565,6 +552,17 @@ class Listing {
 const char* reasonText(int error) {
     if (error == D88Reader::kNotAFile) return "not a regular file or block device";
     return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+void putFileError(Output& out, const char* what, const char* path, int error, Form form) {
+    out.put("d88list: cannot ");
+    out.put(what);
+    out.put(' ');
+    putPath(out, path, form);
+    out.put(": ");
+    out.put(reasonText(error));
+    // A JSON string holds the message without its line end.
+    if (form == Form::kText) out.put('\n');
 }
 
 bool listFile(D88Reader& reader, const char* path, Form form, Output& out, Output& err) {

@@ -18,6 +18,10 @@ namespace d88list {
 // The text of an error value of the reader or of the system (errno).
 const char* reasonText(int error);
 
+// "d88list: cannot WHAT PATH: REASON" with the path in `form`; in text, a
+// line of its own.
+void putFileError(Output& out, const char* what, const char* path, int error, Form form);
+
 bool listFile(D88Reader& reader, const char* path, Form form, Output& out, Output& err);
 
 }  // namespace d88list

@@ -59,11 +59,7 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     if (!reader.open(path)) {
-        err.put("d88list: cannot open ");
-        d88list::putPath(err, path, Form::kText);
-        err.put(": ");
-        err.put(d88list::reasonText(reader.getFileError()));
-        err.put('\n');
+        d88list::putFileError(err, "open", path, reader.getFileError(), Form::kText);
         err.flush();
         return 1;
     }
