@@ -186,6 +186,13 @@ class D88Reader {
     // (one system call, no read); -1 when no file is open or it cannot tell.
     std::int64_t getFileSize() const { return file.size(); }
 
+    // True when `path` names the file this reader has open: resolved as an
+    // open of it would resolve it (relative to the current directory, links
+    // followed), it is the same file on the same device, so that writing
+    // to `path` would write over the D88 file. False when no file is open,
+    // or `path` names nothing that exists or can be looked at. Reads nothing.
+    bool isOpenFile(const char* path) const { return file.isSameFile(path); }
+
   private:
     // The file position of track `trackIndex`, or -1 when it cannot be read:
     // no file, index out of range, no such track, or an offset outside the

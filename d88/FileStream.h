@@ -86,6 +86,8 @@ class FileStream {
     bool lastReadFailed() const { return lastReadFailed_; }
     // The file's length as the system gives it now; -1 when closed or unknown.
     std::int64_t size() const { return file_.size(); }
+    // True when `path` names the open file (SystemFile::isSameFile).
+    bool isSameFile(const char* path) const { return file_.isSameFile(path); }
 
   private:
     std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);

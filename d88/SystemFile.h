@@ -37,6 +37,12 @@ class SystemFile {
     // The length of the open file in bytes, as the system gives it now; -1
     // when no file is open or the system cannot tell. No byte is read.
     std::int64_t size() const;
+    // True when `path`, resolved as an open of it would resolve it (links
+    // followed, relative to the current directory), names the open file: the
+    // same device and inode on POSIX systems, the same volume serial number
+    // and file index on Windows. False when no file is open or `path` names
+    // nothing that can be looked at.
+    bool isSameFile(const char* path) const;
 
     // Reads `count` bytes (0 or more) at `offset` (0 or more) into `dest`,
     // going on after short deliveries until `count` bytes or the end of the

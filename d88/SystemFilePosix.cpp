@@ -46,6 +46,15 @@ std::int64_t SystemFile::size() const {
     return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
 
+bool SystemFile::isSameFile(const char* path) const {
+    if (!isOpen() || path == nullptr) return false;
+    struct stat opened;
+    struct stat named;
+    // stat, not lstat: a link is followed, as fopen follows it.
+    return ::fstat(static_cast<int>(handle_), &opened) == 0 && ::stat(path, &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 void SystemFile::close() {
     // Nothing was written through the descriptor, so its close has nothing to report.
     if (isOpen()) ::close(static_cast<int>(handle_));

@@ -43,17 +43,30 @@ int errnoFromWin32(DWORD code) {
     }
 }
 
+// Turns the UTF-8 `path` into UTF-16 in `wide`, storage of the caller's own:
+// readers in other threads convert their paths at the same time. Returns 0,
+// or the reason it cannot.
+int widen(const char* path, wchar_t (&wide)[kMaxWidePath]) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kMaxWidePath) != 0) {
+        return 0;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : errnoFromWin32(code);
+}
+
+// Opens `wide` for reading, sharing it with every other reader and writer.
+HANDLE openForReading(const wchar_t* wide) {
+    return CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 int SystemFile::open(const char* path) {
     close();
-    static wchar_t widePath[kMaxWidePath];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, kMaxWidePath) == 0) {
-        return errnoFromWin32(GetLastError());
-    }
-    const HANDLE file =
-        CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    wchar_t widePath[kMaxWidePath];
+    if (const int error = widen(path, widePath)) return error;
+    const HANDLE file = openForReading(widePath);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         // CreateFileW refuses a directory as a denied access; say what it is.
@@ -64,12 +77,37 @@ int SystemFile::open(const char* path) {
         }
         return errnoFromWin32(code);
     }
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    // A volume (\\.\C:) or a physical drive is FILE_TYPE_DISK too, but it is
+    // no file on a file system: it answers no file information, and its
+    // unaligned reads would fail. Only a file with an identity is kept.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         CloseHandle(file);
         return kNotAFile;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     return 0;
+}
+
+bool SystemFile::isSameFile(const char* path) const {
+    if (!isOpen() || path == nullptr) return false;
+    wchar_t widePath[kMaxWidePath];
+    if (widen(path, widePath) != 0) return false;
+    // No access asked for: only the identity is wanted. CreateFileW follows
+    // links, as the open for writing would; a directory needs the backup flag.
+    const HANDLE named = CreateFileW(widePath, 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &a) &&
+                      GetFileInformationByHandle(named, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
 }
 
 std::int64_t SystemFile::size() const {

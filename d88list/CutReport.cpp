@@ -48,10 +48,12 @@ void reportCuts(D88Reader& reader, CutReport (&reports)[kCutCount], int& fileErr
         const std::int32_t chunk = 128 << entry.n;
         report.sectorsWanted = (length + chunk - 1) / chunk;
 
-        const std::int32_t got = reader.readSectors(entry.trackIndex, entry.c, entry.h, entry.r,
-                                                    entry.n, cutBuffer, length, &report.stop);
-        const bool readFailed = takeFileError(reader, fileError) != 0;
-        placed[row] = got + report.stop.bytesCopied;
+        const CutResult cut = runCut(reader, entry);
+        const std::int32_t got = cut.counted;
+        report.stop = cut.stop;
+        const bool readFailed = cut.action == CutAction::kReadError;
+        if (fileError == 0) fileError = cut.readError;
+        placed[row] = cut.placed;
         report.sectorsRead = got / chunk;
         report.reason = reasonOf(report.stop.status);
         if (!selected)
@@ -62,8 +64,8 @@ void reportCuts(D88Reader& reader, CutReport (&reports)[kCutCount], int& fileErr
             report.stop = {
                 report.stop.status, entry.trackIndex, entry.c, entry.h, entry.r, entry.n, 0};
         }
-        // quorbel skips a run that delivered nothing, and one that met a read error.
-        report.written = got > 0 && !readFailed;
+        report.written = cut.action == CutAction::kWrite;
+        report.inputFile = cut.action == CutAction::kInputFile;
 
         const std::int32_t end = entry.skip + entry.size;
         auto inFile = [&](std::int32_t at) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "d88/D88Reader.h"
+#include "tool/Cut.h"
 #include "tool/CutTable.h"
 
 namespace d88list {
@@ -34,6 +35,7 @@ struct CutReport {
                                  // sector's part included
     std::int32_t stopBytes;      // of those, the bytes of the sector that stopped the run
     bool written;                // quorbel writes the file
+    bool inputFile;              // quorbel refuses to write it: the name is the D88 file
     CutReason reason;            // kNone when the run was read whole
     D88Reader::RunStop stop;     // where the run stopped; its first sector for kNoImage, and
                                  // for a read that failed while the run went on
@@ -46,7 +48,8 @@ struct CutReport {
 // first of them is the one reported.
 int takeFileError(D88Reader& reader, int& fileError);
 
-// Runs every row of kCutTable as quorbel does and fills `reports`. Reads
+// Runs every row of kCutTable through runCut, as quorbel does, in the
+// current directory, and fills `reports`. Reads
 // into cutBuffer. `fileError` holds the first read error seen so far (0 for
 // none) and is kept up to date: the reader's error is cleared before each
 // run, so that a failure is laid to the run that met it.

@@ -445,6 +445,12 @@ class Listing {
         const CutEntry& entry = *cut.entry;
         out_.put("  ");
         out_.put(entry.fileName);
+        if (cut.inputFile) {
+            out_.put(": not written: ");
+            out_.put(entry.fileName);
+            out_.put(" is the D88 file itself\n");
+            return;
+        }
         if (!cut.written) {
             out_.put(": not written: ");
             if (cut.reason != CutReason::kNoImage) {
@@ -511,6 +517,7 @@ class Listing {
         putJsonNumber("sectorsRead", cut.sectorsRead);
         putJsonNumber("bytesFromDisk", cut.bytesFromDisk);
         out_.put(cut.written ? ",\"written\":true" : ",\"written\":false");
+        out_.put(cut.inputFile ? ",\"refusal\":\"input file\"" : ",\"refusal\":null");
         if (cut.reason == CutReason::kNone) {
             out_.put(",\"stop\":null");
         } else {

@@ -165,7 +165,7 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
     const std::string disk = dir.put("disk.d88", standardDisk(40, 5, {}, {{28, 1, 2}}).build());
     const Json ed = parseJson(d88list({"--json", disk}, dir.path()).out)["cuts"][2];
     EXPECT_EQ(ed, Json::parse(R"({"file": "ED", "track": 56, "first": [28, 0, 1, 3],
-        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true,
+        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true, "refusal": null,
         "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
 }

@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: MIT
 // quorbel: cuts the files OP, CB and ED out of the first image of a D88 file.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "Cut.h"
 #include "CutBuffer.h"
 #include "CutTable.h"
+#include "Streams.h"
 #include "d88/D88Reader.h"
 
 namespace {
@@ -20,28 +23,29 @@ constexpr char kOpenFailureMessage[] =
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
 static_assert(sizeof kOpenFailureMessage - 1 == 30, "the open-failure message is 30 bytes");
 
-enum class CutOutcome {
-    kSkipped,  // the run delivered nothing; no file was touched
-    kWritten,  // the file holds the row's bytes
-    kFailed,   // the D88 file could not be read, or the output file could not
-               // be created, written or closed; reported
-};
+// Set once a failure has been reported: the exit status is then 1.
+bool failed = false;
 
 const char* reason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-// Reports a read of the D88 file at `d88Path` that failed since the reader's
-// error was last cleared, and clears it. False when there was none.
-bool reportReadError(const char* d88Path) {
-    const int error = reader.getFileError();
-    if (error == 0) return false;
-    std::fprintf(stderr, "quorbel: cannot read %s: %s\n", d88Path, reason(error));
-    reader.clearFileError();
-    return true;
+// Writes one message, "quorbel: " and the rest formatted as printf does, to
+// standard error. A path in it is UTF-8: a Windows console gets it as wide
+// text, so that a Japanese name shows whatever the console's code page.
+void report(const char* format, ...) {
+    static char message[kMaxMessage];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    failed = true;
+    if (length < 0) return;
+    const std::size_t size = static_cast<std::size_t>(length);
+    putError(message, size < sizeof message ? size : sizeof message - 1);
 }
 
-// Set once a progress line could not be written; the exit status is then 1.
+// Set once a progress line could not be written; only the first is reported.
 bool standardOutputFailed = false;
 
 // Writes the progress line for `fileName` and flushes it, so that it goes
@@ -54,30 +58,20 @@ void announce(const char* fileName) {
         !std::ferror(stdout)) {
         return;
     }
-    if (!standardOutputFailed) {
-        std::fprintf(stderr, "quorbel: cannot write standard output: %s\n", reason(errno));
-    }
+    const int error = errno;
+    if (!standardOutputFailed) report("quorbel: cannot write standard output: %s\n", reason(error));
     standardOutputFailed = true;
+    failed = true;
 }
 
-// Reads the row's run into the cut buffer and writes the row's bytes to its
-// file, announcing the file first. A run that delivers nothing, or that met a
-// read error, leaves any file of that name as it was: its bytes might not be
-// the disk's.
-CutOutcome cutFile(const CutEntry& entry, const char* d88Path) {
-    // The reader's error is clear here: every earlier one was reported and cleared.
-    const std::int32_t got = reader.readSectors(entry.trackIndex, entry.c, entry.h, entry.r,
-                                                entry.n, cutBuffer, entry.skip + entry.size);
-    if (reportReadError(d88Path)) return CutOutcome::kFailed;
-    if (got == 0) return CutOutcome::kSkipped;
-
-    announce(entry.fileName);
-
+// Creates the row's file and writes the row's bytes of the cut buffer to it.
+void writeFile(const CutEntry& entry) {
     errno = 0;
     std::FILE* out = std::fopen(entry.fileName, "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "quorbel: cannot create %s: %s\n", entry.fileName, reason(errno));
-        return CutOutcome::kFailed;
+        const int error = errno;
+        report("quorbel: cannot create %s: %s\n", entry.fileName, reason(error));
+        return;
     }
     // One write of the whole file; a stream buffer would only copy it first.
     std::setvbuf(out, nullptr, _IONBF, 0);
@@ -89,14 +83,33 @@ CutOutcome cutFile(const CutEntry& entry, const char* d88Path) {
     errno = 0;
     const bool closed = std::fclose(out) == 0;
     if (written && !closed) error = errno;
-    if (!written || !closed) {
-        std::fprintf(stderr, "quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
-        return CutOutcome::kFailed;
+    if (!written || !closed) report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
+}
+
+// Does with one row what runCut decided. A run that delivered nothing, or
+// met a read error, leaves any file of that name as it was: its bytes might
+// not be the disk's. A name that is the D88 file itself is never written:
+// the disk would be lost.
+void cutFile(const CutEntry& entry, const char* d88Path) {
+    const CutResult cut = runCut(reader, entry);
+    switch (cut.action) {
+        case CutAction::kSkip:
+            return;
+        case CutAction::kReadError:
+            report("quorbel: cannot read %s: %s\n", d88Path, reason(cut.readError));
+            return;
+        case CutAction::kInputFile:
+            report("quorbel: cannot write %s: it is the D88 file being read\n", entry.fileName);
+            return;
+        case CutAction::kWrite:
+            announce(entry.fileName);
+            writeFile(entry);
+            return;
     }
-    return CutOutcome::kWritten;
 }
 
 int run(int argc, const char* d88Path) {
+    ignoreBrokenPipe();
     if (argc != 2) {
         std::fputs("Usage: quorbel [d88file]\n", stderr);
         return 1;
@@ -109,13 +122,13 @@ int run(int argc, const char* d88Path) {
     // no test. A read that failed in the enumeration or here is reported; the
     // cuts from image 0 still run.
     reader.selectImage(0);
-    int status = reportReadError(d88Path) ? 1 : 0;
-    reader.setSectorRange(1, 5);
-
-    for (const CutEntry& entry : kCutTable) {
-        if (cutFile(entry, d88Path) == CutOutcome::kFailed) status = 1;
+    if (const int error = reader.getFileError()) {
+        report("quorbel: cannot read %s: %s\n", d88Path, reason(error));
+        reader.clearFileError();
     }
-    return standardOutputFailed ? 1 : status;
+    reader.setSectorRange(1, 5);
+    for (const CutEntry& entry : kCutTable) cutFile(entry, d88Path);
+    return failed ? 1 : 0;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include "Streams.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
+#endif
+
+void ignoreBrokenPipe() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool isBrokenPipe(int error) {
+    if (error == EPIPE) return true;
+#ifdef _WIN32
+    // Windows' C library maps ERROR_NO_DATA, a write to a pipe whose reader
+    // has closed it, to EINVAL; the Win32 code tells it from a real EINVAL.
+    const DWORD code = GetLastError();
+    return error == EINVAL && (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE);
+#else
+    return false;
+#endif
+}
+
+void putError(const char* text, std::size_t length) {
+#ifdef _WIN32
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        static wchar_t wide[kMaxMessage];
+        const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
+                                              static_cast<int>(kMaxMessage));
+        DWORD written = 0;
+        if (units > 0 && WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr)) {
+            return;
+        }
+    }
+#endif
+    std::fwrite(text, 1, length, stderr);
+}
