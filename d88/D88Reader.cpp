@@ -233,7 +233,10 @@ D88Reader::TrackEnd D88Reader::walkTrack(std::int32_t trackIndex, std::int64_t m
         visit(header, offset);
         if (!file.skip(readLe16(header + kDataSizeOffset))) return TrackEnd::kFileEnd;
         // No stop on a count of 0 here: such a header never ends the listing.
-        if (index == readLe16(header + kSectorCountOffset) - 1) return TrackEnd::kLastRecord;
+        if (index == readLe16(header + kSectorCountOffset) - 1) {
+            // The last record is whole only if the file holds all its data.
+            return file.holdsUpTo(file.position()) ? TrackEnd::kLastRecord : TrackEnd::kFileEnd;
+        }
     }
     return TrackEnd::kFull;
 }

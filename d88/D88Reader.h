@@ -45,16 +45,20 @@ class D88Reader {
 
     // Why a track listing ended.
     enum class TrackEnd {
-        kLastRecord,  // after the header whose own sectorCount equals its position plus 1
+        kLastRecord,  // after the header whose own sectorCount equals its position plus
+                      // 1, with all its data in the file; this wins over kFull when
+                      // the destination has room for exactly that many records
         kFull,        // the destination was full: the track may go on
-        kFileEnd,     // the file ends inside the track
+        kFileEnd,     // the file ends inside the track: inside a header, or inside
+                      // the data of the record that would have been the last
         kReadError,   // a read of the file failed
         kNoTrack,     // nothing was listed: kNoTrack of SectorStatus
     };
 
     // Where and why a run of readSectors stopped.
     struct RunStop {
-        SectorStatus status;  // kFound when the whole run was read; the fields below are then 0
+        SectorStatus status;  // kFound when the whole run was read, and for a length of 0
+                              // or less (nothing to read); the fields below are then 0
         std::int32_t trackIndex, c, h, r, n;  // the sector that did not deliver a full chunk
         std::int32_t bytesCopied;             // of its bytes, placed in dest after the counted ones
     };
@@ -98,13 +102,15 @@ class D88Reader {
     bool selectImage(std::int32_t imageIndex);
 
     // Sets the numbers of the first and last sector of a track side, used by
-    // readSectors when a run moves on to the next side. Not tested.
+    // readSectors when a run moves on to the next side. The values are stored
+    // as given, without any check of either or of their order.
     void setSectorRange(std::int32_t first, std::int32_t last);
 
     // Looks in track `trackIndex` of the selected image for the first sector
     // record whose ID is (c, h, r, n), walking the records in stored order as
-    // readSector does: a header with a sectorCount of 0 ends the walk, and so
-    // does the header whose own count equals its position plus 1. Returns
+    // readSector does: a header with a sectorCount of 0 ends the walk and
+    // never matches, even when its ID is the one sought; the header whose own
+    // count equals its position plus 1 ends it too. Returns
     // kFound and fills `*found` (when not null) with the record; otherwise
     // kNoTrack, kNoSector or kReadError, and `*found` is left as it was.
     // Reads headers only, never sector data.
@@ -164,8 +170,9 @@ class D88Reader {
     // 255; -1 when none is selected.
     std::int32_t getWriteProtect() const { return writeProtect; }
     // The selected image's start in the file, and its diskSize as stored
-    // (which may be 0, negative or beyond the file); -1 and 0 when none is
-    // selected.
+    // (which may be 0, negative or beyond the file). Before any selection
+    // they are 0 and 0, as at construction; after a selection that failed,
+    // -1 and 0.
     std::int32_t getImageOffset() const { return imageOffset; }
     std::int32_t getDiskSize() const { return diskSize; }
     // Where track `trackIndex` of the selected image starts in the file, or

@@ -86,6 +86,14 @@ class FileStream {
     bool lastReadFailed() const { return lastReadFailed_; }
     // The file's length as the system gives it now; -1 when closed or unknown.
     std::int64_t size() const { return file_.size(); }
+    // True when the file holds at least `end` bytes. Known from the window
+    // where it reaches that far; otherwise the system is asked for the
+    // file's length (no read). False when it cannot tell.
+    bool holdsUpTo(std::int64_t end) const {
+        if (end <= windowStart_ + windowLength_) return true;
+        const std::int64_t length = file_.size();
+        return length >= end;
+    }
     // True when `path` names the open file (SystemFile::isSameFile).
     bool isSameFile(const char* path) const { return file_.isSameFile(path); }
 

@@ -96,9 +96,9 @@ bool SystemFile::isSameFile(const char* path) const {
     if (widen(path, widePath) != 0) return false;
     // No access asked for: only the identity is wanted. CreateFileW follows
     // links, as the open for writing would; a directory needs the backup flag.
-    const HANDLE named = CreateFileW(widePath, 0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE named =
+        CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;

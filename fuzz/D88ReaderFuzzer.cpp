@@ -213,7 +213,8 @@ class Model {
             const std::int32_t count = readLe16(data_ + pos + kSectorCountOffset);
             pos += kSectorHeaderSize + readLe16(data_ + pos + kDataSizeOffset);
             if (index == count - 1) {
-                end = D88Reader::TrackEnd::kLastRecord;
+                end =
+                    pos > size_ ? D88Reader::TrackEnd::kFileEnd : D88Reader::TrackEnd::kLastRecord;
                 return index + 1;
             }
         }

@@ -76,9 +76,12 @@ TEST_F(D88ReaderRecordTest, TellsWhyAListingEnded) {
         TrackEnd end;
     } cases[] = {
         {0, 4, 3, TrackEnd::kFileEnd},  // track 1's header is read as track 0's third record
-        {0, 2, 2, TrackEnd::kFull},       {0, 0, 0, TrackEnd::kFull},
-        {1, 4, 1, TrackEnd::kLastRecord}, {5, 4, 0, TrackEnd::kNoTrack},
-        {-1, 4, 0, TrackEnd::kNoTrack},   {kTrackCount, 4, 0, TrackEnd::kNoTrack},
+        {0, 2, 2, TrackEnd::kFull},
+        {0, 0, 0, TrackEnd::kFull},
+        {1, 4, 1, TrackEnd::kFileEnd},  // the last record is whole, its data is not
+        {5, 4, 0, TrackEnd::kNoTrack},
+        {-1, 4, 0, TrackEnd::kNoTrack},
+        {kTrackCount, 4, 0, TrackEnd::kNoTrack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "track " << c.track << ", room " << c.maxCount);
@@ -87,6 +90,36 @@ TEST_F(D88ReaderRecordTest, TellsWhyAListingEnded) {
         EXPECT_EQ(end, c.end);
     }
     EXPECT_EQ(reader.getTrackOffset(5), -1);
+}
+
+// The last record ends a track only when the file holds all of it; a
+// destination with room for exactly the track's records is no cut.
+TEST_F(D88ReaderRecordTest, LastRecordEndsTheTrackOnlyWhenItsDataIsInTheFile) {
+    const Bytes whole = D88ImageBuilder()
+                            .track(0, {sector(0, 0, 1, 0, 2), sector(0, 0, 2, 0, 2)})
+                            .track(1, {sector(0, 1, 1, 0, 1)})
+                            .build();
+    struct Case {
+        const char* what;
+        std::size_t cut;  // bytes taken off the end of the file
+        std::int32_t track, maxCount, count;
+        TrackEnd end;
+    } cases[] = {
+        {"room for exactly the track's records", 0, 0, 2, 2, TrackEnd::kLastRecord},
+        {"room for fewer", 0, 0, 1, 1, TrackEnd::kFull},
+        {"the file ends right after the last record", 0, 1, 4, 1, TrackEnd::kLastRecord},
+        {"the file ends one byte into its data", 127, 1, 4, 1, TrackEnd::kFileEnd},
+        {"the file ends one byte short of its end", 1, 1, 4, 1, TrackEnd::kFileEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openImage(Bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut)));
+        D88Reader::SectorRecord records[4];
+        TrackEnd end = TrackEnd::kNoTrack;
+        EXPECT_EQ(reader.listSectors(c.track, records, c.maxCount, &end), c.count);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(reader.getFileError(), 0);
+    }
 }
 
 TEST_F(D88ReaderRecordTest, FindSectorSaysWhereOrWhyNot) {
@@ -144,6 +177,7 @@ TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
         {"no track after side 1", 1, 5, 3, 2048, 1024, {Status::kNoTrack, 2, 1, 0, 1, 3, 0}},
         {"a size code past 23", 0, 1, 24, 1024, 0, {Status::kNoSector, 0, 0, 0, 1, 24, 0}},
         {"nothing asked", 0, 9, 3, 0, 0, {Status::kFound, 0, 0, 0, 0, 0, 0}},
+        {"less than nothing asked", 0, 9, 3, -5, 0, {Status::kFound, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +198,9 @@ TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
 }
 
 TEST_F(D88ReaderRecordTest, ImageQueriesFollowTheSelection) {
+    // Before any selection the image offset is 0, as at construction; only a
+    // failed selection makes it -1.
+    EXPECT_EQ(D88Reader().getImageOffset(), 0);
     const Bytes first =
         D88ImageBuilder().writeProtect(0x10).track(0, {sector(0, 0, 1, 0, 1)}).build();
     const Bytes second = D88ImageBuilder().diskSize(0x80000000u).build();

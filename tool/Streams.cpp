@@ -39,7 +39,8 @@ void putError(const char* text, std::size_t length) {
         const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
                                               static_cast<int>(kMaxMessage));
         DWORD written = 0;
-        if (units > 0 && WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr)) {
+        if (units > 0 &&
+            WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr)) {
             return;
         }
     }

@@ -83,7 +83,8 @@ void writeFile(const CutEntry& entry) {
     errno = 0;
     const bool closed = std::fclose(out) == 0;
     if (written && !closed) error = errno;
-    if (!written || !closed) report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
+    if (!written || !closed)
+        report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
 }
 
 // Does with one row what runCut decided. A run that delivered nothing, or
