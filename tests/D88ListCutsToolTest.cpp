@@ -4,6 +4,7 @@
 // table, whether quorbel writes the file, from which sectors, what stopped
 // its run, and what the rest of the file holds. Every case is checked
 // against what quorbel really writes from the same file.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -168,6 +169,29 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
         "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true, "refusal": null,
         "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
+}
+
+// Listed in a directory where quorbel would write over the D88 file, the
+// cut says so, as quorbel refuses it; the run's stop stays the reader's.
+TEST(D88ListCutsToolTest, CutOntoTheD88FileItselfIsRefused) {
+    TempDir dir;
+    dir.put("CB", standardDisk().build());
+    const RunResult text = d88list({"CB"}, dir.path());
+    EXPECT_EQ(text.status, 0);
+    const std::vector<std::string> listed = lines(text.out);
+    EXPECT_NE(
+        std::find(listed.begin(), listed.end(), "  CB: not written: CB is the D88 file itself"),
+        listed.end())
+        << text.out;
+    const Json cuts = parseJson(d88list({"--json", "CB"}, dir.path()).out)["cuts"];
+    ASSERT_EQ(cuts.size(), 3u);
+    for (const Json& cut : cuts) {
+        SCOPED_TRACE(cut["file"].dump());
+        const bool refused = cut["file"] == "CB";
+        EXPECT_EQ(cut["written"], !refused);
+        EXPECT_EQ(cut["refusal"], refused ? Json("input file") : Json(nullptr));
+        EXPECT_TRUE(cut["stop"].is_null());
+    }
 }
 
 // The JSON document: every key that scripts rely on, for an image with a
