@@ -15,8 +15,9 @@ constexpr std::uint8_t kZeros[kDataHashZeroedBytes] = {};
 }  // namespace
 
 bool ImageHasher::begin(D88Reader& reader) {
+    // The media type is -1 while no image is selected.
     const std::int64_t offset = reader.getImageOffset();
-    if (offset < 0) return false;
+    if (reader.getMediaType() < 0 || offset < 0) return false;
     const std::int32_t diskSize = reader.getDiskSize();
     const std::int64_t extent = diskSize < d88::kDiskHeaderSize ? d88::kDiskHeaderSize : diskSize;
     reader_ = &reader;
