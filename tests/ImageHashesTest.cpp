@@ -3,6 +3,8 @@
 // The hashes of an image equal those computed straight over its bytes in
 // the file, however the walk went, and hashing reads no byte twice when
 // the tracks lie in order.
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,6 +262,49 @@ TEST_F(ImageHashesTest, ReadTheBytesTheWalkLeftOut) {
     EXPECT_EQ(describe(hashes), direct(file));
     EXPECT_GT(hasher.bytesReadItself(), 100000 - FileStream::kWindowSize);
     EXPECT_LT(hasher.bytesReadItself(), static_cast<std::int64_t>(file.size()));
+}
+
+// A read that fails, the hasher's own included, never gives hashes: each
+// image either gets those of a clean run or none, and the failure is told.
+TEST_F(ImageHashesTest, AFailedReadGivesNoHashes) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    // Sector data past the window and bytes after the last track, which
+    // the hasher reads itself; a second image behind them.
+    const std::string disk = dir.put(
+        "disk.d88",
+        concat({standardDisk(3).trailer(Bytes(100000, 0x33)).build(), standardDisk(2).build()}));
+    const RunResult clean = runProgram(HASH_IMAGES_PATH, {disk}, dir.path());
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const std::string lines[] = {clean.out.substr(0, clean.out.find('\n') + 1),
+                                 clean.out.substr(clean.out.find('\n') + 1)};
+    ASSERT_EQ(lines[0].rfind("image 0 size ", 0), 0u) << clean.out;
+    ASSERT_EQ(lines[1].rfind("image 1 size ", 0), 0u) << clean.out;
+    const long reads = preadCount(HASH_IMAGES_PATH, {disk}, dir.path());
+    ASSERT_GE(reads, 5);
+    int notHashed = 0;
+    for (long call = 1; call <= reads; ++call) {
+        for (const bool shortFirst : {false, true}) {
+            SCOPED_TRACE("pread " + std::to_string(call) + (shortFirst ? ", short" : ""));
+            const RunResult result =
+                runProgram(HASH_IMAGES_PATH, {disk}, dir.path(), preadFault(call, shortFirst));
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err,
+                      "hash-images: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
+            std::string rest = result.out;
+            for (int image = 0; image < 2 && !rest.empty(); ++image) {
+                const std::string line = rest.substr(0, rest.find('\n') + 1);
+                rest = rest.substr(line.size());
+                if (line == "image " + std::to_string(image) + " not hashed\n") {
+                    ++notHashed;
+                } else {
+                    EXPECT_EQ(line, lines[image]);
+                }
+            }
+        }
+    }
+    // Among the failed reads were the hasher's own.
+    EXPECT_GT(notHashed, 0);
 }
 
 TEST_F(ImageHashesTest, NeedASelectedImage) {
