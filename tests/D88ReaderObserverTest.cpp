@@ -71,7 +71,7 @@ TEST_F(D88ReaderObserverTest, ReportsEveryRunAsTheFileHoldsIt) {
         ASSERT_GE(run.offset, last);
         ASSERT_LE(run.offset + static_cast<std::int64_t>(run.bytes.size()),
                   static_cast<std::int64_t>(file.size()));
-        const auto at = file.begin() + run.offset;
+        const auto at = file.begin() + static_cast<std::ptrdiff_t>(run.offset);
         EXPECT_TRUE(
             sameBytes(run.bytes, Bytes(at, at + static_cast<std::ptrdiff_t>(run.bytes.size()))));
         last = run.offset + static_cast<std::int64_t>(run.bytes.size());
@@ -163,7 +163,7 @@ TEST_F(D88ReaderObserverTest, ReadFileBytesReadsTheFileAsStored) {
         std::uint8_t* into = guarded(200 + 688);
         ASSERT_EQ(reader.readFileBytes(c.offset, into, c.count), c.expected);
         if (c.expected > 0) {
-            const auto at = file.begin() + c.offset;
+            const auto at = file.begin() + static_cast<std::ptrdiff_t>(c.offset);
             EXPECT_TRUE(sameBytes(destBytes(0, static_cast<std::size_t>(c.expected)),
                                   Bytes(at, at + c.expected)));
         }

@@ -55,7 +55,8 @@ Bytes extentOf(const Bytes& file, std::int64_t offset, std::int32_t diskSize) {
     const std::int64_t extent = diskSize < kDiskHeaderSize ? kDiskHeaderSize : diskSize;
     const std::int64_t size = static_cast<std::int64_t>(file.size());
     const std::int64_t end = offset + extent < size ? offset + extent : size;
-    return Bytes(file.begin() + offset, file.begin() + (end > offset ? end : offset));
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                 file.begin() + static_cast<std::ptrdiff_t>(end > offset ? end : offset));
 }
 
 // How the listing goes over an image while the hasher watches.
