@@ -12,11 +12,12 @@
 // the whole file.
 //
 // ImageHasher hashes the bytes while the listing walks the image's tracks,
-// as the reader reads them, so that no byte of the file is read twice for
-// it: the hasher takes every run the reader reports from its next offset
-// on, reads a gap in front of a run itself, and at the end reads what the
-// walk left out. The digests therefore never depend on what the walk
-// touched.
+// as the reader reads them: the hasher takes every run the reader reports
+// from its next offset on, reads a gap in front of a run itself, and at the
+// end reads what the walk left out. The digests therefore never depend on
+// what the walk touched. With the tracks in order no byte is read twice for
+// it, but for an image header that the reader had to read on its own when
+// it selected the image (at most 688 bytes, in a chain).
 #pragma once
 
 #include <cstddef>
