@@ -208,14 +208,13 @@ class D88Reader {
     // operations above read from the file, each time the file delivers
     // them, so that a caller can see every byte it holds pass once (to hash
     // an image while its tracks are walked, say). At once it is told of the
-    // bytes the reader holds from earlier reads, which it serves without
-    // reading them again. A null observer tells no one. The setting stays
-    // across open and close. Inside the call the observer may use
-    // readFileBytes and the getters, nothing else; what readFileBytes reads
-    // is never reported.
-    void setReadObserver(ReadObserver observer, void* context) {
-        file.setObserver(observer, context);
-    }
+    // bytes the reader holds from earlier reads: the selected image's header
+    // as the selection read it, then the bytes it serves without reading
+    // them again. A null observer tells no one. The setting stays across
+    // open and close. Inside the call the observer may use readFileBytes
+    // and the getters, nothing else; what readFileBytes reads is never
+    // reported.
+    void setReadObserver(ReadObserver observer, void* context);
     // Reads `count` bytes of the open file at `offset` into `dest`, as they
     // are stored, past any image's end too, leaving alone what the
     // operations above use. Returns the number of bytes delivered: `count`,
@@ -256,4 +255,5 @@ class D88Reader {
     std::int32_t mediaType;
     std::int32_t writeProtect;
     char diskName[d88::kDiskNameLength + 1];
+    std::uint8_t selectedHeader[d88::kDiskHeaderSize];  // as the last selection read it
 };

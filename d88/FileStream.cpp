@@ -65,10 +65,13 @@ std::int32_t FileStream::readDirect(std::int64_t offset, std::uint8_t* dest, std
     return lastReadFailed_ ? -1 : n;
 }
 
-void FileStream::setObserver(ReadObserver observer, void* context) {
+void FileStream::setObserver(ReadObserver observer, void* context, std::int64_t heldOffset,
+                             const std::uint8_t* held, std::int32_t heldCount) {
     observer_ = observer;
     observerContext_ = context;
-    if (isOpen() && windowLength_ > 0) notify(windowStart_, window_, windowLength_);
+    if (!isOpen()) return;
+    if (held != nullptr && heldCount > 0) notify(heldOffset, held, heldCount);
+    if (windowLength_ > 0) notify(windowStart_, window_, windowLength_);
 }
 
 void FileStream::notify(std::int64_t offset, const std::uint8_t* bytes, std::int32_t count) {

@@ -89,11 +89,13 @@ class FileStream {
     std::int32_t readDirect(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
 
     // From now on `observer` is told, with `context`, of every run of bytes
-    // that the stream reads from the file; at once it is told of the bytes
-    // the window holds, which the stream serves without reading them again.
-    // A null observer tells no one. Reads made by the observer itself are
-    // never reported to it.
-    void setObserver(ReadObserver observer, void* context);
+    // that the stream reads from the file; at once it is told of the
+    // `heldCount` bytes at `held` (when not null), which the caller keeps
+    // from a read at `heldOffset`, then of those the window holds, which the
+    // stream serves without reading them again. A null observer tells no
+    // one. Reads made by the observer itself are never reported to it.
+    void setObserver(ReadObserver observer, void* context, std::int64_t heldOffset = 0,
+                     const std::uint8_t* held = nullptr, std::int32_t heldCount = 0);
 
     // 0 while every read of the file since open (or clearError) delivered
     // what the file holds; otherwise the errno value of the first one that

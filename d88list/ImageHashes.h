@@ -16,8 +16,8 @@
 // from its next offset on, reads a gap in front of a run itself, and at the
 // end reads what the walk left out. The digests therefore never depend on
 // what the walk touched. With the tracks in order no byte is read twice for
-// it, but for an image header that the reader had to read on its own when
-// it selected the image (at most 688 bytes, in a chain).
+// it: the hasher starts with what the reader holds, the image's header
+// included.
 #pragma once
 
 #include <cstddef>

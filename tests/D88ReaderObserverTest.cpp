@@ -83,28 +83,56 @@ TEST_F(D88ReaderObserverTest, ReportsEveryRunAsTheFileHoldsIt) {
 }
 
 // An observer set after the reader has read bytes is handed at once what
-// the reader holds; a null one is told nothing more.
+// the reader holds: the selected image's header, then its window. A null
+// one is told nothing more.
 TEST_F(D88ReaderObserverTest, ANewObserverGetsTheBytesTheReaderHolds) {
-    const Bytes file = standardDisk(40).build();
+    // The second image's header lies far past the window, which still holds
+    // the first image's start when the second is selected.
+    const Bytes first = standardDisk(40).build();
+    const Bytes file = concat({first, standardDisk(2).name("SECOND").build()});
+    const std::int64_t second = static_cast<std::int64_t>(first.size());
     openImage(file);
     Recorder recorder;
     reader.setReadObserver(&Recorder::observe, &recorder);
+    ASSERT_EQ(recorder.runs.size(), 2u);
+    EXPECT_EQ(recorder.runs[0].offset, 0);
+    EXPECT_TRUE(
+        sameBytes(recorder.runs[0].bytes, Bytes(file.begin(), file.begin() + kDiskHeaderSize)));
+    EXPECT_EQ(recorder.runs[1].offset, 0);
+    EXPECT_TRUE(sameBytes(recorder.runs[1].bytes,
+                          Bytes(file.begin(), file.begin() + FileStream::kWindowSize)));
+
+    reader.setReadObserver(nullptr, nullptr);
+    ASSERT_TRUE(reader.selectImage(1));
+    recorder.runs.clear();
+    reader.setReadObserver(&Recorder::observe, &recorder);
+    ASSERT_EQ(recorder.runs.size(), 2u);
+    EXPECT_EQ(recorder.runs[0].offset, second);
+    const auto at = file.begin() + static_cast<std::ptrdiff_t>(second);
+    EXPECT_TRUE(sameBytes(recorder.runs[0].bytes, Bytes(at, at + kDiskHeaderSize)));
+    EXPECT_EQ(recorder.runs[1].offset, 0);
+
+    // Without a selection only the window is handed over.
+    EXPECT_FALSE(reader.selectImage(2));
+    recorder.runs.clear();
+    reader.setReadObserver(&Recorder::observe, &recorder);
     ASSERT_EQ(recorder.runs.size(), 1u);
     EXPECT_EQ(recorder.runs[0].offset, 0);
-    EXPECT_TRUE(sameBytes(recorder.runs[0].bytes,
-                          Bytes(file.begin(), file.begin() + FileStream::kWindowSize)));
+    EXPECT_EQ(recorder.runs[0].bytes.size(), static_cast<std::size_t>(FileStream::kWindowSize));
+
     reader.setReadObserver(nullptr, nullptr);
+    ASSERT_TRUE(reader.selectImage(0));
     walkAll();
     EXPECT_EQ(recorder.runs.size(), 1u);
 
     // A closed reader holds nothing; the observer stays across open.
     reader.close();
-    Recorder second;
-    reader.setReadObserver(&Recorder::observe, &second);
-    EXPECT_TRUE(second.runs.empty());
+    Recorder again;
+    reader.setReadObserver(&Recorder::observe, &again);
+    EXPECT_TRUE(again.runs.empty());
     ASSERT_TRUE(reader.open(dir.file("disk.d88").c_str()));
-    ASSERT_FALSE(second.runs.empty());
-    EXPECT_EQ(second.runs[0].offset, 0);
+    ASSERT_FALSE(again.runs.empty());
+    EXPECT_EQ(again.runs[0].offset, 0);
 }
 
 // readFileBytes inside the observer is never reported back to it, and the

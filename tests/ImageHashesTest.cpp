@@ -205,22 +205,21 @@ TEST_F(ImageHashesTest, AWholeFileImageHashesAsTheFile) {
 }
 
 // With the tracks in order, the walk and the hasher between them read each
-// byte of an image once. In a chain, open reads the later images' headers
-// first, and a header that the window holds only in part is read once more
-// when it is selected: those are the only bytes read again.
+// byte of the file once; in a chain, open has read the later images'
+// headers before, to count the images, and only those are read again.
 TEST_F(ImageHashesTest, ReadEachByteOnceWhenTheTracksLieInOrder) {
+    const Bytes large = standardDisk(40).build();
     const struct {
         const char* what;
         Bytes file;
-        std::int64_t readAgainAtLeast, readAgainAtMost;
+        std::int64_t headersCounted;
     } cases[] = {
-        {"one disk", standardDisk(40).build(), 0, 0},
-        {"one disk with tracks far apart", standardDisk(3).trailer(Bytes(100000, 0x33)).build(), 0,
-         0},
+        {"one disk", large, 0},
+        {"one disk with tracks far apart", standardDisk(3).trailer(Bytes(100000, 0x33)).build(), 0},
         {"a chain of four",
-         concat({standardDisk(40).build(), standardDisk(3).build(), standardDisk(40).build(),
-                 standardDisk(1).build()}),
-         3 * kDiskHeaderSize, 2 * 3 * kDiskHeaderSize},
+         concat({large, standardDisk(3).build(), large, standardDisk(1).build()}), 3},
+        {"a chain of three, the later headers far past the window", concat({large, large, large}),
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,10 +241,8 @@ TEST_F(ImageHashesTest, ReadEachByteOnceWhenTheTracksLieInOrder) {
             readItself += hasher.bytesReadItself();
             counter.watch(reader, nullptr);
         }
-        const std::int64_t readAgain =
-            counter.delivered + readItself - static_cast<std::int64_t>(c.file.size());
-        EXPECT_GE(readAgain, c.readAgainAtLeast);
-        EXPECT_LE(readAgain, c.readAgainAtMost);
+        EXPECT_EQ(counter.delivered + readItself,
+                  static_cast<std::int64_t>(c.file.size()) + c.headersCounted * kDiskHeaderSize);
         reader.setReadObserver(nullptr, nullptr);
     }
 }
