@@ -42,6 +42,8 @@ struct ImageHashes {
     std::uint8_t dataSha1[Sha1::kDigestSize];  // with the first kDataHashZeroedBytes as zero
 };
 
+// Hashers share one buffer for the bytes they read themselves: a process
+// hashes one image at a time.
 class ImageHasher {
   public:
     ImageHasher() = default;
