@@ -205,7 +205,8 @@ TEST_F(D88ReaderRecordTest, FileEndingInsideTheDataIsAShortSector) {
     struct Case {
         const char* what;
         Bytes whole;
-        std::int32_t track, c, h, r;
+        std::int32_t track;
+        std::uint8_t c, h, r;
     } cases[] = {
         {"inside the first window",
          D88ImageBuilder().track(0, {sector(0, 0, 1, 3, 2), sector(0, 0, 2, 3, 2)}).build(), 0, 0,
@@ -217,9 +218,7 @@ TEST_F(D88ReaderRecordTest, FileEndingInsideTheDataIsAShortSector) {
         // The file ends 40 bytes into the data of the track's last sector.
         openImage(Bytes(c.whole.begin(), c.whole.end() - (1024 - 40)));
         EXPECT_EQ(reader.readSector(c.track, c.c, c.h, c.r, 3, guarded(1024), 1024), 40);
-        EXPECT_TRUE(sameBytes(destBytes(0, 40), sectorData(static_cast<std::uint8_t>(c.c),
-                                                          static_cast<std::uint8_t>(c.h),
-                                                          static_cast<std::uint8_t>(c.r), 40)));
+        EXPECT_TRUE(sameBytes(destBytes(0, 40), sectorData(c.c, c.h, c.r, 40)));
         EXPECT_TRUE(untouchedFrom(40));
         EXPECT_EQ(reader.getFileError(), 0);
 
