@@ -365,6 +365,31 @@ TEST_F(QuorbelToolTest, ReadErrorsAreReportedAndNoFileGetsOtherBytes) {
     }
 }
 
+// Each read in turn delivers half of its bytes, the read of the rest fails
+// with EIO, and every read after it with ENXIO: where the stream tries again
+// at once, errno is ENXIO by the time the failure is reported. The message
+// gives the reason of the read that failed first, each later one its own.
+TEST_F(QuorbelToolTest, ReadErrorGivesTheReasonOfTheReadThatFailed) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    const long reads = preadCount(quorbelPath(), {disk}, work.path());
+    ASSERT_GE(reads, 4);
+    const std::string prefix = "quorbel: cannot read " + disk + ": ";
+    for (long call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("pread " + std::to_string(call));
+        RunOptions options = preadFault(call, true);
+        options.env.emplace_back("QUORBEL_FAIL_PREAD_THEN", std::to_string(ENXIO));
+        TempDir dir;
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        std::string expected = prefix + std::strerror(EIO) + "\n";
+        const std::string later = prefix + std::strerror(ENXIO) + "\n";
+        while (expected.size() < result.err.size()) expected += later;
+        EXPECT_EQ(result.err, expected);
+    }
+}
+
 TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
     RunOptions options;
     options.stdoutPath = "/dev/full";
