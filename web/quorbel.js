@@ -195,7 +195,8 @@ const words = {
     cutsHeading: "What quorbel does",
     imagesHeading: "Disk images",
     mapHeading: "Map of the disk",
-    mapHelp: "Each row is a track (cylinder.head), each cell a sector record in stored order. Tab to the map, then move with the arrow keys; Home and End go to the first and last record of a track.",
+    mapHelp: "Each row is a cylinder, with head 0 on the left and head 1 on the right; each cell is a sector record, in stored order. Point at a cell, or Tab to the map and move with the arrow keys (Home and End go to the ends of a track), to see its record.",
+    mapHint: "Point at a cell or move the focus onto it to see its record here.",
     imageChoice: "Image shown",
     listingHeading: "Listing and JSON",
     listingSummary: "The text listing of d88list",
@@ -282,7 +283,8 @@ const words = {
     cutsHeading: "quorbel の動作",
     imagesHeading: "ディスクイメージ",
     mapHeading: "ディスクのマップ",
-    mapHelp: "1 行が 1 トラック (シリンダ.ヘッド)、1 マスが 1 セクタレコードで、格納順に並びます。Tab キーでマップに移り、矢印キーで移動します。Home と End でトラックの最初と最後のレコードに移ります。",
+    mapHelp: "1 行が 1 シリンダで、左がヘッド 0、右がヘッド 1 です。1 マスが 1 セクタレコードで、格納順に並びます。マスにポインタを合わせるか、Tab キーでマップに移って矢印キーで動かすと (Home と End でトラックの端へ移ります)、そのレコードの詳細を示します。",
+    mapHint: "マスにポインタを合わせるか、フォーカスを移すと、そのレコードの詳細をここに示します。",
     imageChoice: "表示するディスクイメージ",
     listingHeading: "一覧と JSON",
     listingSummary: "d88list のテキストの一覧 (英語)",
@@ -303,20 +305,20 @@ const words = {
     listingTooLong: "一覧が 32 MiB を超えたため、そこまでを表示します。マップに使う JSON の情報はありません。全体は d88list で得られます。",
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
-    cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から切り出します。",
+    cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
     written: "書き出します",
     notWritten: "書き出しません",
     download: (name) => `${name} をダウンロード`,
     allRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタすべてを読みました`,
     someRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタを読みました`,
-    stopped: (at, why) => `読み出しは ${at} で止まりました: ${why}`,
+    stopped: (at, why) => `並びは ${at} で止まりました: ${why}`,
     stopBytes: (a, b) => `バイト ${a} ～ ${b} はそのセクタのものです`,
-    filler: (parts) => `残りのバイト: ${parts.join("、")}`,
-    fillerZero: (a, b) => `バイト ${a} ～ ${b} は 0x00`,
+    filler: (parts) => `残りの部分: ${parts.join("、")}`,
+    fillerZero: (a, b) => `バイト ${a} ～ ${b} は 0x00 で埋めます`,
     fillerLeft: (a, b, name) => `バイト ${a} ～ ${b} は ${name} が切り出しバッファに残したバイト`,
     sectorAt: (t, s) => `トラック ${t} のセクタ ${s.join(" ")}`,
     inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
-    readError: "読み出しの途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
+    readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
     noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
     warning: (s, what) => `警告: セクタ ${s.join(" ")}: ${what}。このセクタのバイトは正しくない可能性があります`,
     warningFound: (track) => `トラック ${track} の領域で見つかりました`,
@@ -689,7 +691,7 @@ function renderMap() {
   const w = t();
   const box = $("map");
   box.replaceChildren();
-  $("cell-details").textContent = "";
+  $("cell-details").textContent = w.mapHint;
   const legend = $("legend");
   legend.replaceChildren();
   for (const name of kStates) {

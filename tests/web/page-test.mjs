@@ -241,10 +241,23 @@ const disk = (name) => path.join(disks, name);
   await downloads(page, disk("chain-64.d88"));
   await page.selectOption("#image-choice", "63");
   check(await page.locator("svg .cell.run").count() === 0, "only image 0 shows the runs");
-  const heap = await page.evaluate(() => (performance.memory ? performance.memory.usedJSHeapSize : 0));
+  // The script's heap and the module's memory, which holds the file.
+  const [heap, wasm] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
+                                                  module.exports.memory.buffer.byteLength]);
   const size = fs.statSync(disk("chain-64.d88")).size;
-  console.log(`the chain of 64 images (${size} bytes): ${seconds.toFixed(1)} s, JS heap ${(heap / 1048576).toFixed(0)} MiB`);
-  check(heap < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
+  const mib = (bytes) => (bytes / 1048576).toFixed(0);
+  console.log(`the chain of 64 images (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
+              `script heap ${mib(heap)} MiB, module memory ${mib(wasm)} MiB`);
+  check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
+
+  // A file past the page's limit (sparse: no byte of it is read) gets its message.
+  const huge = path.join(work, "huge.d88");
+  fs.writeFileSync(huge, "");
+  fs.truncateSync(huge, 1024 * 1024 * 1024 + 1);
+  await choose(page, huge);
+  check((await page.textContent("#message")).includes("more than the 1 GiB this page reads"), "a huge file gets its message");
+  check(await page.isHidden("#result"), "a huge file leaves no stale result");
+  fs.rmSync(huge);
 
   if (screenshots) {
     fs.mkdirSync(screenshots, { recursive: true });
