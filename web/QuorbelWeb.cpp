@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "d88/D88Reader.h"
 #include "d88/SystemFileWeb.h"
@@ -20,7 +21,12 @@
 
 namespace {
 
-D88Reader reader;
+// The module's one reader, made in static storage at the first open. A
+// global object would have its destructor registered with the C library at
+// start, and that registration allocates; the module never exits, so the
+// reader never needs destroying.
+alignas(D88Reader) unsigned char readerStorage[sizeof(D88Reader)];
+D88Reader* reader = nullptr;
 
 // The file's name as the browser gives it, UTF-8, zero-terminated: the
 // listing shows it. The script writes it here before it opens the file.
@@ -32,7 +38,8 @@ constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
 // buffer zero bytes, the reader freshly open on the file.
 bool openFresh() {
     std::memset(cutBuffer, 0, sizeof cutBuffer);
-    return reader.open(fileName);
+    if (reader == nullptr) reader = new (readerStorage) D88Reader;
+    return reader->open(fileName);
 }
 
 }  // namespace
@@ -50,7 +57,7 @@ QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
 QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     fileName[sizeof fileName - 1] = '\0';
     d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
-    return openFresh() ? reader.getImageCount() : -1;
+    return openFresh() ? reader->getImageCount() : -1;
 }
 
 QUORBEL_EXPORT(cutRows) int cutRows() {
@@ -76,10 +83,10 @@ QUORBEL_EXPORT(cutSize) int cutSize(int row) {
 // (0 for none); the cuts run either way, as quorbel's do.
 QUORBEL_EXPORT(startCuts) int startCuts() {
     if (!openFresh()) return -1;
-    reader.selectImage(0);
-    const int error = reader.getFileError();
-    reader.clearFileError();
-    reader.setSectorRange(1, 5);
+    reader->selectImage(0);
+    const int error = reader->getFileError();
+    reader->clearFileError();
+    reader->setSectorRange(1, 5);
     return error;
 }
 
@@ -88,7 +95,7 @@ QUORBEL_EXPORT(startCuts) int startCuts() {
 // kInputFile 3), or -1 for a row that does not exist.
 QUORBEL_EXPORT(cutRow) int cutRow(int row) {
     if (row < 0 || row >= kRows) return -1;
-    return static_cast<int>(runCut(reader, kCutTable[row]).action);
+    return reader != nullptr ? static_cast<int>(runCut(*reader, kCutTable[row]).action) : -1;
 }
 
 // Writes d88list's listing of the file, as text (json 0) or as JSON, to
@@ -98,9 +105,8 @@ QUORBEL_EXPORT(listFile) int listFile(int json) {
     if (!openFresh()) return -1;
     d88list::Output out(stdout);
     d88list::Output err(stderr);
-    const bool read = d88list::listFile(reader, fileName, json != 0 ? d88list::Form::kJson
-                                                                   : d88list::Form::kText,
-                                        out, err);
+    const bool read = d88list::listFile(
+        *reader, fileName, json != 0 ? d88list::Form::kJson : d88list::Form::kText, out, err);
     out.flush();
     err.flush();
     return read ? 1 : 0;

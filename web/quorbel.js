@@ -778,7 +778,7 @@ function drawMap(image, runs) {
         mark.textContent = kMarks[stateName];
         g.append(mark);
         if (readers.length) {
-          const letter = svg("text", { class: "run-letter", x: x + 2, y: top + 8 });
+          const letter = svg("text", { class: "run-letter", x: x + 3, y: top + 9 });
           letter.textContent = readers.map((name) => name[0]).join("");
           g.append(letter);
         }
@@ -814,9 +814,10 @@ function cellText(track, i, sector, readers) {
   const status = sector.status === 0 ? w.statusOk : statusName(state.language, sector.status);
   const marks = [];
   const stateName = recordState(sector);
-  if (stateName !== "good") marks.push(w.states[stateName]);
+  if (stateName !== "good" && stateName !== "status") marks.push(w.states[stateName]);
   const extra = (marks.length ? ` (${marks.join(", ")})` : "") + (readers.length ? w.readBy(readers.join(", ")) : "");
-  return w.cellDetails(w.trackLabel(track.index), i, sector, number(sector.dataSize), status, number(sector.offset), extra);
+  // Sizes and offsets as d88list prints them, to be found again in its listing.
+  return w.cellDetails(w.trackLabel(track.index), i, sector, sector.dataSize, status, sector.offset, extra);
 }
 
 function showCell(cell) {

@@ -59,11 +59,13 @@ int main(int argc, char** argv) {
         {"empty.d88", {}},
         {"text.txt", Bytes(text.begin(), text.end())},
         // A Japanese name: the page opens any name.
-        {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88", standardDisk().name("DISK").build()},
+        {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.d88",
+         standardDisk().name("DISK").build()},
     };
     for (const auto& file : files) {
         if (!writeFile(dir + "/" + file.name, file.bytes)) {
-            std::fprintf(stderr, "make-web-test-disks: cannot write %s/%s\n", dir.c_str(), file.name);
+            std::fprintf(stderr, "make-web-test-disks: cannot write %s/%s\n", dir.c_str(),
+                         file.name);
             return 1;
         }
     }

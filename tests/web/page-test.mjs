@@ -242,13 +242,16 @@ const disk = (name) => path.join(disks, name);
   await page.selectOption("#image-choice", "63");
   check(await page.locator("svg .cell.run").count() === 0, "only image 0 shows the runs");
   // The script's heap and the module's memory, which holds the file.
-  const [heap, wasm] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
-                                                  module.exports.memory.buffer.byteLength]);
+  const [heap, wasm, base] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
+                                                        module.exports.memory.buffer.byteLength,
+                                                        module.fileBase]);
   const size = fs.statSync(disk("chain-64.d88")).size;
   const mib = (bytes) => (bytes / 1048576).toFixed(0);
   console.log(`the chain of 64 images (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
               `script heap ${mib(heap)} MiB, module memory ${mib(wasm)} MiB`);
   check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
+  // The module's memory is its static storage and the file, no more: the module allocates nothing.
+  check(wasm - base - size < 65536, "the module's memory grew by the file alone");
 
   // A file past the page's limit (sparse: no byte of it is read) gets its message.
   const huge = path.join(work, "huge.d88");
