@@ -107,10 +107,25 @@ async function choose(page, file) {
 
 // The JSON document, saved through the page's own link.
 async function jsonFacts(page) {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#json-link")]);
+  const download = await clickDownload(page, page.locator("#json-link"));
   const saved = path.join(work, "listing.json");
   await download.saveAs(saved);
   return JSON.parse(fs.readFileSync(saved, "utf8"));
+}
+
+// Clicks `link` and returns its download. Chromium lets a click that comes
+// hard on the heels of the last download pass without one now and then: the
+// click is tried again, up to three times in all.
+async function clickDownload(page, link) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    try {
+      const [download] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }), link.click()]);
+      return download;
+    } catch {
+      // no download this time
+    }
+  }
+  return null;
 }
 
 async function downloads(page, disk) {
@@ -124,7 +139,9 @@ async function downloads(page, disk) {
     }
     check(count === 1, `${path.basename(disk)}: a link for ${name}, which quorbel writes`);
     if (count !== 1) continue;
-    const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+    const download = await clickDownload(page, link);
+    check(download !== null, `${path.basename(disk)}: the link for ${name} downloads`);
+    if (download === null) continue;
     const saved = path.join(work, `download-${name}`);
     await download.saveAs(saved);
     check(download.suggestedFilename() === name, `${path.basename(disk)}: the download is named ${name}`);
