@@ -8,8 +8,13 @@
 
 // ---- The module -----------------------------------------------------------
 
-// The most a listing may grow to before the page stops collecting it.
-const kOutputLimit = 32 * 1024 * 1024;
+// The most that a listing (the text, or the JSON) of a file of `size` bytes
+// may grow to before the page stops collecting it: with the file itself,
+// the text, the JSON and its parsed facts, the page stays below 3 times the
+// file's size plus 32 MiB.
+function outputLimit(size) {
+  return 4 * 1024 * 1024 + Math.floor(size / 2);
+}
 // The largest file the page reads: far above any chain of 64 real disks.
 const kFileLimit = 1024 * 1024 * 1024;
 const kWasiBadDescriptor = 8;
@@ -23,9 +28,9 @@ function memoryBytes() {
 }
 
 // What the module writes to standard output and standard error, collected
-// in pieces up to kOutputLimit in all.
-function newStreams() {
-  return { 1: [], 2: [], size: 0, over: false };
+// in pieces up to `limit` bytes in all.
+function newStreams(limit) {
+  return { 1: [], 2: [], size: 0, limit, over: false };
 }
 
 const wasi = {
@@ -37,7 +42,7 @@ const wasi = {
     for (let i = 0; i < count; ++i) {
       const at = view.getUint32(iovs + 8 * i, true);
       const length = view.getUint32(iovs + 8 * i + 4, true);
-      if (streams.size + length > kOutputLimit) {
+      if (streams.size + length > streams.limit) {
         streams.over = true;
         return kWasiNoSpace;
       }
@@ -87,9 +92,10 @@ function joinBytes(pieces) {
   return all;
 }
 
-// Runs `call` with fresh streams; returns its result and what it wrote.
-function collect(call) {
-  module.streams = newStreams();
+// Runs `call` with fresh streams of `limit` bytes; returns its result and
+// what it wrote.
+function collect(call, limit) {
+  module.streams = newStreams(limit);
   const result = call();
   const streams = module.streams;
   module.streams = null;
@@ -133,8 +139,8 @@ function examine(size) {
     // The bytes of a written file are taken at once: the next cut reuses the buffer.
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
-  const text = collect(() => e.listFile(0));
-  const json = collect(() => e.listFile(1));
+  const text = collect(() => e.listFile(0), outputLimit(size));
+  const json = collect(() => e.listFile(1), outputLimit(size));
   return { images, cuts, text, json };
 }
 
@@ -214,7 +220,7 @@ const words = {
     notAFile: "What was dropped is not a file.",
     unreadable: (name, why) => `${name} cannot be read: ${why}`,
     startFailed: (why) => `The page cannot start: ${why}`,
-    listingTooLong: "The listing is longer than 32 MiB; the page shows it up to there, and has no JSON facts for the map. d88list gives it whole.",
+    listingTooLong: "The listing is too long for this page: it shows the text up to there, and has no JSON facts for the verdicts' details and the map. d88list gives it whole.",
     listingFailed: "A read of the file failed while it was listed.",
     fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
@@ -302,7 +308,7 @@ const words = {
     notAFile: "ドロップされたものはファイルではありません。",
     unreadable: (name, why) => `${name} を読めません: ${why}`,
     startFailed: (why) => `ページを開始できません: ${why}`,
-    listingTooLong: "一覧が 32 MiB を超えたため、そこまでを表示します。マップに使う JSON の情報はありません。全体は d88list で得られます。",
+    listingTooLong: "一覧がこのページには長すぎます。テキストは途中まで表示します。結果の詳細とマップに使う JSON の情報はありません。全体は d88list で得られます。",
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
@@ -451,7 +457,17 @@ async function openFile(file) {
     if (!examined.json.over) {
       facts = normalize(JSON.parse(new TextDecoder().decode(examined.json.out)));
     }
-    state.result = { name: file.name, size: file.size, ...examined, facts };
+    // The downloads are made once for the file; the raw bytes are let go.
+    for (const cut of examined.cuts) {
+      cut.url = cut.bytes ? blobUrl(cut.bytes, "application/octet-stream") : null;
+      cut.bytes = null;
+    }
+    const jsonUrl = examined.json.over ? null : blobUrl(examined.json.out, "application/json");
+    const listing = new TextDecoder().decode(examined.text.out);
+    state.result = {
+      name: file.name, size: file.size, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
+      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result,
+    };
     state.image = 0;
     render();
     $("result").hidden = false;
@@ -478,11 +494,11 @@ function render() {
   } else {
     messages.push(t().done(r.name, number(r.size)));
   }
-  if (r.text.over || r.json.over) {
+  if (r.textOver || r.jsonOver) {
     messages.push(t().listingTooLong);
     trouble = true;
   }
-  if (r.json.result === 0) {
+  if (r.listed === 0) {
     messages.push(t().listingFailed);
     trouble = true;
   }
@@ -497,13 +513,11 @@ function render() {
   renderCuts();
   renderImages();
   renderMap();
-  $("listing").textContent = new TextDecoder().decode(r.text.out);
+  $("listing").textContent = r.listing;
   const link = $("json-link");
-  if (r.json.over) {
-    link.hidden = true;
-  } else {
-    link.hidden = false;
-    link.href = blobUrl(r.json.out, "application/json");
+  link.hidden = r.jsonUrl === null;
+  if (r.jsonUrl !== null) {
+    link.href = r.jsonUrl;
     link.setAttribute("download", t().jsonName(r.name));
   }
 }
@@ -577,7 +591,7 @@ function renderCuts() {
       item.append(element("p", { class: "detail", text: w.readError }));
     }
     if (written) {
-      const link = element("a", { download: cut.name, href: blobUrl(cut.bytes, "application/octet-stream"),
+      const link = element("a", { download: cut.name, href: cut.url,
                                   text: w.download(cut.name) });
       item.append(element("p", {}, link));
     } else {

@@ -3,7 +3,8 @@
 // Writes the disks that the page's browser test chooses, into a directory:
 // the standard disk, three damaged ones (OP's run cannot start, the file is
 // cut short inside OP's run, a data CRC error in OP's run), the chain of 64
-// images, an empty file and a text file.
+// images, a small file whose listing would be huge, an empty file and a text
+// file.
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,19 @@ Bytes cutShortDisk() {
     return disk;
 }
 
+// A small file whose listing would be huge: all 164 track offsets point at
+// one track of 1024 empty records.
+Bytes loopingTracks() {
+    std::vector<SectorRecord> records;
+    for (int i = 0; i < 1024; ++i) {
+        records.push_back(sector(0, 0, static_cast<std::uint8_t>(i), 0, 1024, 0));
+    }
+    D88ImageBuilder disk;
+    disk.name("LOOP").track(0, records);
+    for (int t = 1; t < 164; ++t) disk.trackOffset(t, 688);
+    return disk.build();
+}
+
 Bytes chainOf64() {
     const Bytes one = standardDisk(80, 8).name("CHAIN").build();
     std::vector<Bytes> images(64, one);
@@ -56,6 +70,7 @@ int main(int argc, char** argv) {
         {"cut-short.d88", cutShortDisk()},
         {"crc-error.d88", crcErrorDisk()},
         {"chain-64.d88", chainOf64()},
+        {"looping-tracks.d88", loopingTracks()},
         {"empty.d88", {}},
         {"text.txt", Bytes(text.begin(), text.end())},
         // A Japanese name: the page opens any name.

@@ -161,6 +161,8 @@ const disk = (name) => path.join(disks, name);
   const accept = await page.getAttribute("#file", "accept");
   for (const suffix of [".d88", ".d77", ".d68", ".88d"]) check(accept.includes(suffix), `the chooser accepts ${suffix}`);
 
+  // In this order, the cut-short OP follows files whose runs filled the cut
+  // buffer: its zero bytes after the stop show that each file starts afresh.
   for (const name of ["standard.d88", "op-missing.d88", "cut-short.d88", "crc-error.d88", "ディスク.d88"]) {
     await choose(page, disk(name));
     await downloads(page, disk(name));
@@ -236,6 +238,13 @@ const disk = (name) => path.join(disks, name);
     skipped("a text file is called no D88 file");
   }
   check(await page.locator("#cuts a[download]").count() === 0, "a text file offers no download");
+
+  // A small file whose listing would run to many megabytes: the page stops
+  // collecting it, says so, and still cuts as quorbel does.
+  await choose(page, disk("looping-tracks.d88"));
+  check((await page.textContent("#message")).includes("too long for this page"), "an endless listing gets its message");
+  check(await page.isHidden("#json-link"), "an unfinished JSON document is not offered");
+  await downloads(page, disk("looping-tracks.d88"));
 
   // Drag and drop: the Japanese name, dropped onto the page.
   const bytes = fs.readFileSync(disk("ディスク.d88")).toString("base64");
