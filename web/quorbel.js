@@ -238,21 +238,30 @@ const words = {
     inputFile: (name) => `${name} is the D88 file itself`,
     readError: "a read of the file failed during the run: quorbel writes no file and reports it",
     noFileWritten: "No file is written; a file of this name stays as it was.",
-    warning: (s, what) => `warning: sector ${s.join(" ")}: ${what}, its bytes may be wrong`,
-    warningFound: (track) => `found in the area of track ${track}`,
-    deletedMark: "deleted data mark",
-    fmDensity: "single density (FM)",
+    warning: (s, parts) => `warning: sector ${s.join(" ")}: ${parts.join(", ")}`,
+    deletedMark: "a deleted-data mark",
+    deletedOther: (v) => `deleted mark 0x${hex2(v)}`,
+    fmDensity: "FM (single density)",
+    densityOther: (v) => `density 0x${hex2(v)}`,
+    mayBeWrong: "its bytes may be wrong",
+    foundIn: (area) => `found in the area of ${area.image !== 0 ? `image ${area.image}'s ` : ""}track ${area.track}`,
+    pastImageEnd: "found past the end of image 0",
     status: (value) => `status 0x${hex2(value)}`,
+    // As d88list's text says them; `stop` is the cut's stop, `record` the
+    // sector record it stopped at (null when the facts hold none), `copied`
+    // the bytes of that sector the run placed.
     reasons: {
-      "no image": "the file holds no image",
-      "no track": "no such track in image 0",
-      "no sector": "no such sector on the track",
-      "count 0": "a header with sector count 0 ended the lookup before this sector",
-      "short sector": "the sector is shorter than 1024 bytes",
-      "file end": "the file ends before this sector's bytes",
-      "read error": "a read of the file failed",
+      "no image": () => "the file holds no image",
+      "no track": (stop) => `image 0 has no track ${stop.track}`,
+      "no sector": () => "no such sector on the track",
+      "count 0": () => "a header with sector count 0 ends the lookup at or before it",
+      "short sector": (stop, record, copied) => record && record.dataSize < 1024
+        ? `the sector holds ${record.dataSize} bytes, fewer than 1024` : `the sector is shorter than 1024 bytes (${copied} read)`,
+      "file end": (stop, record, copied) => record && copied > 0
+        ? `the file ends inside this sector (${copied} of ${Math.min(record.dataSize, 1024)} bytes)`
+        : "the file ends before this sector's record",
+      "read error": () => "a read of the file failed",
     },
-    shortRead: (n) => `(${n} read)`,
     layout: (l) => `this image's tracks hold ${l.sectorsPerTrack} sectors of ${128 << l.n} bytes (N ${l.n}, R ${l.firstR}-${l.lastR}); quorbel reads 1024-byte sectors (N 3), R 1 to 5`,
     imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
     sameImage: (i) => `the same header as image ${i}`,
@@ -326,21 +335,28 @@ const words = {
     inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
     readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
     noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
-    warning: (s, what) => `警告: セクタ ${s.join(" ")}: ${what}。このセクタのバイトは正しくない可能性があります`,
-    warningFound: (track) => `トラック ${track} の領域で見つかりました`,
+    warning: (s, parts) => `警告: セクタ ${s.join(" ")}: ${parts.join("、")}`,
     deletedMark: "削除データマーク",
+    deletedOther: (v) => `削除マーク 0x${hex2(v)}`,
     fmDensity: "単密度 (FM)",
+    densityOther: (v) => `密度 0x${hex2(v)}`,
+    mayBeWrong: "このセクタのバイトは正しくない可能性があります",
+    foundIn: (area) => `${area.image !== 0 ? `ディスクイメージ ${area.image} の` : ""}トラック ${area.track} の領域で見つかりました`,
+    pastImageEnd: "ディスクイメージ 0 の終わりより先で見つかりました",
     status: (value) => `ステータス 0x${hex2(value)}`,
     reasons: {
-      "no image": "ファイルにディスクイメージがありません",
-      "no track": "ディスクイメージ 0 にそのトラックがありません",
-      "no sector": "トラックにその ID のセクタがありません",
-      "count 0": "このセクタより前で、セクタ数が 0 のヘッダが検索を終わらせました",
-      "short sector": "セクタが 1024 バイトより短くなっています",
-      "file end": "このセクタのバイトより前でファイルが終わっています",
-      "read error": "ファイルの読み出しに失敗しました",
+      "no image": () => "ファイルにディスクイメージがありません",
+      "no track": (stop) => `ディスクイメージ 0 にトラック ${stop.track} がありません`,
+      "no sector": () => "トラックにその ID のセクタがありません",
+      "count 0": () => "セクタ数が 0 のヘッダが、このセクタまでに検索を終わらせます",
+      "short sector": (stop, record, copied) => record && record.dataSize < 1024
+        ? `セクタのデータは ${record.dataSize} バイトで、1024 バイトに足りません`
+        : `セクタが 1024 バイトより短くなっています (${copied} バイトを読みました)`,
+      "file end": (stop, record, copied) => record && copied > 0
+        ? `このセクタの途中でファイルが終わっています (${Math.min(record.dataSize, 1024)} バイト中 ${copied} バイト)`
+        : "このセクタのレコードより前でファイルが終わっています",
+      "read error": () => "ファイルの読み出しに失敗しました",
     },
-    shortRead: (n) => `(${n} バイトを読みました)`,
     layout: (l) => `このディスクイメージのトラックは ${128 << l.n} バイトのセクタ ${l.sectorsPerTrack} 個 (N ${l.n}、R ${l.firstR}～${l.lastR}) です。quorbel が読むのは 1024 バイト (N 3) の R 1 ～ 5 のセクタです`,
     imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
     sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
@@ -527,20 +543,34 @@ function cutFacts(name) {
   return facts ? facts.cuts.find((cut) => cut.output === name) ?? null : null;
 }
 
+// The sector record at which `stop` happened, from image 0's track: the
+// first of its ID, as the lookup finds it; null when the facts hold none.
+function stopRecord(stop) {
+  const image = state.result.facts.images[0];
+  const track = image && image.tracks.find((candidate) => candidate.index === stop.track);
+  if (!track) return null;
+  const [c, h, r, n] = stop.sector;
+  return track.sectors.find((s) => s.c === c && s.h === h && s.r === r && s.n === n) ?? null;
+}
+
 function verdictDetail(cut) {
   const w = t();
   const parts = [];
   const at = w.sectorAt(cut.track, cut.first);
-  const reason = cut.stop ? w.reasons[cut.stop.reason] ?? cut.stop.reason : "";
+  // The bytes of the stopping sector that the run placed after its whole ones.
+  const copied = cut.bytesFromDisk - 1024 * cut.sectorsRead;
+  let why = "";
+  if (cut.stop) {
+    const say = w.reasons[cut.stop.reason];
+    why = say ? say(cut.stop, stopRecord(cut.stop), copied) : cut.stop.reason;
+  }
   const stopAt = cut.stop && cut.stop.reason !== "no image" ? w.sectorAt(cut.stop.track, cut.stop.sector) : null;
-  const partial = cut.bytesFromDisk - 1024 * cut.sectorsRead;
-  const why = cut.stop && cut.stop.reason === "short sector" && partial > 0 ? `${reason} ${w.shortRead(partial)}` : reason;
   if (cut.refusal === "input file") return [w.inputFile(cut.output)];
   if (!cut.written) return [stopAt ? `${stopAt}: ${why}` : why];
   parts.push(cut.stop ? w.someRead(cut.sectorsRead, cut.sectorsWanted, at) : w.allRead(cut.sectorsRead, cut.sectorsWanted, at));
   if (cut.stop) {
     parts.push(w.stopped(stopAt, why));
-    if (partial > 0) parts.push(w.stopBytes(1024 * cut.sectorsRead, cut.bytesFromDisk - 1));
+    if (copied > 0) parts.push(w.stopBytes(1024 * cut.sectorsRead, cut.bytesFromDisk - 1));
   }
   if (cut.filler.length > 0) {
     parts.push(w.filler(cut.filler.map((part) =>
@@ -549,19 +579,21 @@ function verdictDetail(cut) {
   return parts;
 }
 
+// A warning of a cut: in English the text that d88list gives it; in
+// Japanese the same parts in Japanese.
 function warningText(warning) {
   const w = t();
-  const what = [];
-  if (warning.status) what.push(warning.statusName ? localStatus(warning) : statusName(state.language, warning.status));
-  if (warning.deleted) what.push(w.deletedMark);
-  if (warning.density === 0x40) what.push(w.fmDensity);
-  let text = w.warning(warning.sector, what.join(", ") || w.status(warning.status));
-  if (warning.foundIn !== undefined && warning.foundIn !== null) text += ` (${w.warningFound(warning.foundIn)})`;
-  return text;
-}
-
-function localStatus(warning) {
-  return state.language === "en" ? warning.statusName : statusName("ja", warning.status);
+  if (state.language === "en" && typeof warning.text === "string") return w.warning(warning.sector, [warning.text]);
+  const parts = [];
+  if (warning.status) parts.push(statusName(state.language, warning.status));
+  if (warning.deleted === 0x10) parts.push(w.deletedMark);
+  else if (warning.deleted) parts.push(w.deletedOther(warning.deleted));
+  if (warning.density === 0x40) parts.push(w.fmDensity);
+  else if (warning.density) parts.push(w.densityOther(warning.density));
+  if (warning.status) parts.push(w.mayBeWrong);
+  if (warning.foundIn) parts.push(w.foundIn(warning.foundIn));
+  if (warning.pastImageEnd) parts.push(w.pastImageEnd);
+  return w.warning(warning.sector, parts);
 }
 
 function renderCuts() {

@@ -241,9 +241,14 @@ const disk = (name) => path.join(disks, name);
 
   // A small file whose listing would run to many megabytes: the page stops
   // collecting it, says so, and still cuts as quorbel does.
+  // d88list's format 2 bounds its own output, and the page then shows all of it.
   await choose(page, disk("looping-tracks.d88"));
-  check((await page.textContent("#message")).includes("too long for this page"), "an endless listing gets its message");
-  check(await page.isHidden("#json-link"), "an unfinished JSON document is not offered");
+  if (await page.isHidden("#json-link")) {
+    check((await page.textContent("#message")).includes("too long for this page"), "an endless listing gets its message");
+  } else {
+    check((await jsonFacts(page)).format === 2, "a listing shown whole of this file is d88list's bounded format 2");
+    check(!(await page.textContent("#message")).includes("too long"), "a bounded listing is shown whole");
+  }
   await downloads(page, disk("looping-tracks.d88"));
 
   // Drag and drop: the Japanese name, dropped onto the page.
