@@ -236,6 +236,7 @@ const words = {
     fillerLeft: (a, b, name) => `bytes ${a} to ${b} left by ${name}`,
     sectorAt: (t, s) => `track ${t} sector ${s.join(" ")}`,
     inputFile: (name) => `${name} is the D88 file itself`,
+    sentence: (parts) => parts.join("; "),
     readError: "a read of the file failed during the run: quorbel writes no file and reports it",
     noFileWritten: "No file is written; a file of this name stays as it was.",
     warning: (s, parts) => `warning: sector ${s.join(" ")}: ${parts.join(", ")}`,
@@ -326,13 +327,14 @@ const words = {
     download: (name) => `${name} をダウンロード`,
     allRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタすべてを読みました`,
     someRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタを読みました`,
-    stopped: (at, why) => `並びは ${at} で止まりました: ${why}`,
+    stopped: (at, why) => `並びは${at} で止まりました: ${why}`,
     stopBytes: (a, b) => `バイト ${a} ～ ${b} はそのセクタのものです`,
     filler: (parts) => `残りの部分: ${parts.join("、")}`,
     fillerZero: (a, b) => `バイト ${a} ～ ${b} は 0x00 で埋めます`,
     fillerLeft: (a, b, name) => `バイト ${a} ～ ${b} は ${name} が切り出しバッファに残したバイト`,
     sectorAt: (t, s) => `トラック ${t} のセクタ ${s.join(" ")}`,
     inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
+    sentence: (parts) => parts.join("。") + "。",
     readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
     noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
     warning: (s, parts) => `警告: セクタ ${s.join(" ")}: ${parts.join("、")}`,
@@ -524,7 +526,8 @@ function render() {
   const remarks = $("file-remarks");
   remarks.replaceChildren();
   if (facts) {
-    for (const remark of [...facts.remarks, ...facts.errors]) remarks.append(element("li", { text: remark }));
+    // d88list's own words, in English.
+    for (const remark of [...facts.remarks, ...facts.errors]) remarks.append(element("li", { text: remark, lang: "en" }));
   }
   renderCuts();
   renderImages();
@@ -611,7 +614,7 @@ function renderCuts() {
                          element("strong", { text: written ? w.written : w.notWritten }));
     item.append(head);
     if (facts) {
-      const detail = verdictDetail(facts).join("; ");
+      const detail = w.sentence(verdictDetail(facts));
       if (detail) item.append(element("p", { class: "detail", text: detail }));
       for (const warning of facts.warnings || []) {
         item.append(element("p", { class: "warning", text: warningText(warning) }));
