@@ -285,6 +285,14 @@ const words = {
       `${track}, record ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}, ${size} bytes, status ${status}, offset ${offset}${extra}`,
     statusOk: "0x00 (good)",
     readBy: (names) => `; read by ${names}`,
+    trackEnds: {
+      "cut": "the listing of this track stops here, at its record limit",
+      "file end": "the file ends inside this track",
+      "read error": "a read of the file failed here",
+      "next track": "after this record the walk reaches another track's start",
+      "image end": "after this record the walk reaches the end of the image",
+    },
+    trackEndsHere: (what) => `; ${what}`,
     mapFormat1: "This listing has no warnings of its own yet: the map shows each record's state from its header.",
     mapEmpty: "This image has no tracks to draw.",
     jsonName: (name) => `${name}.d88list.json`,
@@ -381,6 +389,14 @@ const words = {
       `${track}、レコード ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}、${size} バイト、ステータス ${status}、位置 ${offset}${extra}`,
     statusOk: "0x00 (正常)",
     readBy: (names) => `、${names} が読みます`,
+    trackEnds: {
+      "cut": "このトラックの一覧は、レコード数の上限によりここで打ち切ります",
+      "file end": "このトラックの途中でファイルが終わっています",
+      "read error": "ここでファイルの読み出しに失敗しました",
+      "next track": "このレコードの次で、別のトラックの先頭に達します",
+      "image end": "このレコードの次で、ディスクイメージの終わりに達します",
+    },
+    trackEndsHere: (what) => `。${what}`,
     mapFormat1: "この一覧にはまだ警告の情報がありません。マップは各レコードのヘッダから状態を示します。",
     mapEmpty: "このディスクイメージには描くトラックがありません。",
     jsonName: (name) => `${name}.d88list.json`,
@@ -835,6 +851,10 @@ function drawMap(image, runs) {
         cells.push(g);
         root.append(g);
       });
+      // How the track ends, where that is worth a word, with its last record.
+      const end = track.end && w.trackEnds[track.end];
+      const lastCell = cells[cells.length - 1];
+      if (end && lastCell) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + w.trackEndsHere(end));
       state.cells.push({ track, cells });
       height = Math.max(height, Math.ceil(track.sectors.length / columns) * kStep);
     }

@@ -174,6 +174,15 @@ const disk = (name) => path.join(disks, name);
   check(await page.locator("svg .cell.run").count() === 28, "the 28 sectors of the three runs are outlined");
   const facts = await jsonFacts(page);
   check(Array.isArray(facts.images) && facts.images.length === 1, "the saved JSON lists one image");
+  if (typeof facts.images[0].crc32 === "string") {
+    const hashes = await page.textContent("#images .hashes");
+    check(hashes.includes(facts.images[0].crc32) && hashes.includes(facts.images[0].sha1), "the image's hashes are shown");
+    check(await page.locator("#images .hashes button").count() >= 3, "each hash has a copy button");
+  } else {
+    console.log("skipped (needs the image hashes in the JSON): the hashes and their copy buttons");
+  }
+
+
   check((await page.getAttribute("#json-link", "download")).endsWith(".json"), "the JSON link saves a .json file");
   check((await page.textContent("#listing")).includes("OP: written, all 12 of 12 sectors read"),
         "the text listing is d88list's");
@@ -217,12 +226,20 @@ const disk = (name) => path.join(disks, name);
   const missing = await page.textContent("#cuts [data-cut='OP']");
   check(missing.includes("OP: not written") && missing.includes("track 48 sector 24 0 1 3: no such sector"),
         "OP's verdict says why it is not written");
+  if ((await jsonFacts(page)).format === 2) {
+    check(missing.includes("this image's tracks hold 5 sectors of 1024 bytes"), "OP's verdict gives the image's layout");
+  } else {
+    skipped("OP's verdict gives the image's layout");
+  }
   await choose(page, disk("cut-short.d88"));
   const short = await page.textContent("#cuts [data-cut='OP']");
   check(short.includes("written") && short.includes("the run stopped at track 48 sector 24 0 3 3"),
         "a cut-short OP is written, and says where its run stopped");
   if ((await jsonFacts(page)).format === 2) {
     check(short.includes("the file ends"), "the verdict says the file ends inside the sector");
+    const last = page.locator("svg .cell[data-track='48']").last();
+    check((await last.getAttribute("aria-label")).includes("the file ends inside this track"),
+          "the map says where the file ends");
   } else {
     skipped("the cut-short verdict says the file ends inside the sector");
   }
@@ -318,6 +335,14 @@ const disk = (name) => path.join(disks, name);
   const { context, page, requests } = await openPage("ja-JP");
   check(await page.evaluate(() => document.documentElement.lang) === "ja", "a ja-JP browser gets the Japanese page");
   check((await page.textContent("#choose-heading")) === "ディスクイメージを選ぶ", "the headings are Japanese");
+
+  // From a fresh page, the keyboard reaches the controls in order: the language switch, then the file chooser.
+  await page.keyboard.press("Tab");
+  check(await page.evaluate(() => document.activeElement.dataset.lang) === "en", "Tab reaches the language switch");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  check(await page.evaluate(() => document.activeElement.id) === "file", "Tab reaches the file chooser");
+  check(await page.evaluate(() => document.activeElement.closest("label") !== null), "the file chooser is labelled");
   await choose(page, disk("op-missing.d88"));
   check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "the verdicts are Japanese");
   check((await page.textContent("#cuts [data-cut='CB']")).includes("書き出します"), "a written cut says so in Japanese");
