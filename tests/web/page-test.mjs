@@ -319,14 +319,17 @@ const disk = (name) => path.join(disks, name);
   await context.close();
 }
 
-// ---- A 640-pixel window ---------------------------------------------------------
-{
-  const { context, page, requests } = await openPage("en-US", { width: 640, height: 800 });
-  await choose(page, disk("crc-error.d88"));
-  await page.click("#listing-box summary");
-  check(await page.evaluate(() => document.documentElement.scrollWidth <= 640), "no horizontal scroll at 640 pixels");
-  if (screenshots) await page.screenshot({ path: path.join(screenshots, "en-640.png"), fullPage: true });
-  check(requests.length === 0, "no network request at 640 pixels");
+// ---- A 640-pixel window, in both languages -------------------------------------
+for (const locale of ["en-US", "ja-JP"]) {
+  const { context, page, requests } = await openPage(locale, { width: 640, height: 800 });
+  for (const name of ["crc-error.d88", "chain-64.d88"]) {
+    await choose(page, disk(name));
+    await page.click("#listing-box summary");
+    check(await page.evaluate(() => document.documentElement.scrollWidth <= 640),
+          `no horizontal scroll at 640 pixels (${locale}, ${name})`);
+  }
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, `${locale}-640.png`), fullPage: true });
+  check(requests.length === 0, `no network request at 640 pixels (${locale})`);
   await context.close();
 }
 
