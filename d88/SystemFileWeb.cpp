@@ -3,11 +3,12 @@
 // SystemFile in the browser: a file is the bytes that the page's script
 // placed in memory. A read copies them; nothing can fail but a read of no
 // file. There is no other file to compare with, so isSameFile is false.
+#include "SystemFileWeb.h"
+
 #include <cerrno>
 #include <cstring>
 
 #include "SystemFile.h"
-#include "SystemFileWeb.h"
 
 namespace d88 {
 

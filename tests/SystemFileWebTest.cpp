@@ -21,7 +21,8 @@ using d88::SystemFile;
 class SystemFileWebTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
         d88::placeWebFile(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
     void TearDown() override { d88::placeWebFile(nullptr, 0); }
@@ -38,12 +39,9 @@ struct ReadCase {
 
 TEST_F(SystemFileWebTest, ReadsAtOffsetsUpToTheEndAndNothingPastIt) {
     const ReadCase cases[] = {
-        {"the first bytes", 0, 16, 16},
-        {"bytes in the middle", 517, 100, 100},
-        {"the last byte", 999, 1, 1},
-        {"a read across the end", 990, 64, 10},
-        {"a read at the end", 1000, 8, 0},
-        {"a read past the end", 5000, 8, 0},
+        {"the first bytes", 0, 16, 16},    {"bytes in the middle", 517, 100, 100},
+        {"the last byte", 999, 1, 1},      {"a read across the end", 990, 64, 10},
+        {"a read at the end", 1000, 8, 0}, {"a read past the end", 5000, 8, 0},
         {"a read of nothing", 10, 0, 0},
     };
     SystemFile file;
@@ -56,7 +54,8 @@ TEST_F(SystemFileWebTest, ReadsAtOffsetsUpToTheEndAndNothingPastIt) {
         EXPECT_EQ(file.readAt(c.offset, dest.data(), c.count, error), c.delivered);
         EXPECT_EQ(error, 0);  // the end of the file is no error
         for (std::int32_t i = 0; i < c.delivered; ++i) {
-            ASSERT_EQ(dest[static_cast<std::size_t>(i)], bytes[static_cast<std::size_t>(c.offset + i)]);
+            ASSERT_EQ(dest[static_cast<std::size_t>(i)],
+                      bytes[static_cast<std::size_t>(c.offset + i)]);
         }
         // Nothing is written beyond the bytes delivered.
         for (std::size_t i = static_cast<std::size_t>(c.delivered); i < dest.size(); ++i) {
