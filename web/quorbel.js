@@ -471,7 +471,9 @@ function blobUrl(bytes, type) {
   return url;
 }
 
-async function openFile(file) {
+// Reads `file` and shows what quorbel and d88list make of it; `several`
+// says that more files were given, of which this is the first.
+async function openFile(file, several = false) {
   if (state.busy) return;
   state.busy = true;
   revokeUrls();
@@ -499,7 +501,7 @@ async function openFile(file) {
     const jsonUrl = examined.json.over ? null : blobUrl(examined.json.out, "application/json");
     const listing = new TextDecoder().decode(examined.text.out);
     state.result = {
-      name: file.name, size: file.size, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
+      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
       textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result,
     };
     state.image = 0;
@@ -528,6 +530,7 @@ function render() {
   } else {
     messages.push(t().done(r.name, number(r.size)));
   }
+  if (r.several) messages.push(t().oneFile(r.name));
   if (r.textOver || r.jsonOver) {
     messages.push(t().listingTooLong);
     trouble = true;
@@ -937,8 +940,7 @@ function moveFocus(event) {
 
 function firstFile(files) {
   if (!files || files.length === 0) return null;
-  if (files.length > 1) setTimeout(() => say(t().oneFile(files[0].name)), 0);
-  return files[0];
+  return { file: files[0], several: files.length > 1 };
 }
 
 function start() {
@@ -949,8 +951,8 @@ function start() {
     button.addEventListener("click", () => setLanguage(button.dataset.lang));
   }
   $("file").addEventListener("change", (event) => {
-    const file = firstFile(event.target.files);
-    if (file) openFile(file);
+    const chosen = firstFile(event.target.files);
+    if (chosen) openFile(chosen.file, chosen.several);
     event.target.value = "";
   });
   $("image-choice").addEventListener("change", (event) => {
@@ -970,8 +972,8 @@ function start() {
     event.preventDefault();
     depth = 0;
     document.body.classList.remove("dragging");
-    const file = firstFile(event.dataTransfer && event.dataTransfer.files);
-    if (file) openFile(file);
+    const chosen = firstFile(event.dataTransfer && event.dataTransfer.files);
+    if (chosen) openFile(chosen.file, chosen.several);
     else say(t().notAFile, true);
   });
   loadModule().then(() => say(t().ready), (error) => say(t().startFailed(error.message), true));

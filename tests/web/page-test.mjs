@@ -268,6 +268,16 @@ const disk = (name) => path.join(disks, name);
   }
   await downloads(page, disk("looping-tracks.d88"));
 
+  // Two files dropped at once: the first is read, and the page says so.
+  await page.evaluate(([first, second]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(first), (c) => c.charCodeAt(0))], "first.d88"));
+    transfer.items.add(new File([Uint8Array.from(atob(second), (c) => c.charCodeAt(0))], "second.d88"));
+    document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, [fs.readFileSync(disk("standard.d88")).toString("base64"), fs.readFileSync(disk("crc-error.d88")).toString("base64")]);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("One file at a time"));
+  check((await page.textContent("#message")).startsWith("first.d88:"), "of two files dropped, the first is read");
+
   // Drag and drop: the Japanese name, dropped onto the page.
   const bytes = fs.readFileSync(disk("ディスク.d88")).toString("base64");
   await page.evaluate((data) => {
