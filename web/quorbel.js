@@ -265,6 +265,7 @@ const words = {
     },
     layout: (l) => `this image's tracks hold ${l.sectorsPerTrack} sectors of ${128 << l.n} bytes (N ${l.n}, R ${l.firstR}-${l.lastR}); quorbel reads 1024-byte sectors (N 3), R 1 to 5`,
     imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
+    imageCount: (n) => `${n} disk images; the cuts are from image 0`,
     sameImage: (i) => `the same header as image ${i}`,
     headerUnreadable: "header no longer readable",
     media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
@@ -369,6 +370,7 @@ const words = {
     },
     layout: (l) => `このディスクイメージのトラックは ${128 << l.n} バイトのセクタ ${l.sectorsPerTrack} 個 (N ${l.n}、R ${l.firstR}～${l.lastR}) です。quorbel が読むのは 1024 バイト (N 3) の R 1 ～ 5 のセクタです`,
     imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
+    imageCount: (n) => `ディスクイメージ ${n} 個 (切り出しはディスクイメージ 0 から)`,
     sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
     headerUnreadable: "ヘッダをもう一度読めませんでした",
     media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
@@ -681,7 +683,12 @@ function renderImages() {
     body.append(row);
   }
   table.append(body);
-  box.append(table);
+  // A long chain folds away behind its count; a few images show at once.
+  if (facts.images.length > 8) {
+    box.append(element("details", {}, element("summary", { text: w.imageCount(facts.images.length) }), table));
+  } else {
+    box.append(table);
+  }
   for (const image of facts.images) {
     const hashes = [["CRC32", image.crc32], ["MD5", image.md5], ["SHA-1", image.sha1], ["SHA-1 (data)", image.dataSha1]]
       .filter(([, value]) => typeof value === "string");

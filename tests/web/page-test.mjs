@@ -295,6 +295,7 @@ const disk = (name) => path.join(disks, name);
   await choose(page, disk("chain-64.d88"));
   const seconds = (Date.now() - started) / 1000;
   check(await page.locator("#images tbody tr").count() === 64, "the chain's 64 images are listed");
+  check((await page.textContent("#images summary")).startsWith("64 disk images"), "the chain's list says how many");
   check(await page.locator("#image-choice option").count() === 64, "each image of the chain can be shown");
   await downloads(page, disk("chain-64.d88"));
   await page.selectOption("#image-choice", "63");
