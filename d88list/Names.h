@@ -30,7 +30,17 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
 
 // A disk name as stored, `length` bytes, decoded as Shift-JIS.
 void putDiskName(Output& out, const char* name, std::size_t length, Form form);
-// A zero-terminated path, as UTF-8.
+// A zero-terminated path, as UTF-8. On Windows the text form shows a
+// backslash as it is: there it is the path's separator.
 void putPath(Output& out, const char* path, Form form);
+
+// True when the zero-terminated `text` is valid UTF-8 through and through.
+bool isUtf8(const char* text);
+
+// The columns a terminal gives to the character `point`: 2 for an East
+// Asian wide or fullwidth character, 1 for any other.
+int columnsOf(char32_t point);
+// The columns of `length` bytes of valid UTF-8 text.
+std::size_t columnsOf(const char* text, std::size_t length);
 
 }  // namespace d88list

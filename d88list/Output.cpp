@@ -49,6 +49,8 @@ Output::Output(std::FILE* stream) : stream_(stream) {
 #endif
 }
 
+Output::Output(Sink sink, void* context) : sink_(sink), context_(context) {}
+
 // The part of put for text that does not fit what is left of the buffer.
 void Output::putInPieces(const char* text, std::size_t length) {
     while (length > 0) {
@@ -94,6 +96,10 @@ void Output::flush() {
 }
 
 bool Output::writeBytes(const char* bytes, std::size_t length) {
+    if (sink_ != nullptr) {
+        sink_(context_, bytes, length);
+        return true;
+    }
 #ifdef _WIN32
     if (console_) {
         static wchar_t wide[kBufferSize];
