@@ -157,6 +157,11 @@ class D88Reader {
     std::int32_t listSectors(std::int32_t trackIndex, SectorRecord* dest, std::int32_t maxCount,
                              TrackEnd* end);
 
+    // Where image `imageIndex` of the chain starts in the file, as open found
+    // it; -1 for an index outside 0 to getImageCount() - 1.
+    std::int64_t getImageStart(std::int32_t imageIndex) const {
+        return imageIndex >= 0 && imageIndex < imageCount ? imageOffsets[imageIndex] : -1;
+    }
     // The number of images that the last successful open found, 0 to 64; 0
     // when closed.
     std::int32_t getImageCount() const { return imageCount; }

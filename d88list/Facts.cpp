@@ -23,10 +23,8 @@ struct Start {
 Start starts[kMaxImages * kTrackCount];
 std::int32_t startCount = 0;
 
-// Each image's start, and the end of its extent; -1 for one whose header
-// could not be read again.
+// Each image's start, as the enumeration found it.
 std::int64_t imageStarts[kMaxImages];
-std::int64_t imageEnds[kMaxImages];
 
 Record records[kMaxTrackRecords];
 
@@ -167,12 +165,10 @@ void gatherFile(D88Reader& reader, const char* path, FileFacts& facts) {
     }
     std::int64_t next = 0;
     for (std::int32_t image = 0; image < facts.imageCount; ++image) {
-        imageStarts[image] = imageEnds[image] = -1;
+        imageStarts[image] = reader.getImageStart(image);
         if (!reader.selectImage(image)) continue;
         const std::int64_t offset = reader.getImageOffset();
         const std::int32_t diskSize = reader.getDiskSize();
-        imageStarts[image] = offset;
-        imageEnds[image] = offset + extentOf(diskSize);
         next = offset + diskSize;
         if (image == 0 &&
             notD88Signals(reader, facts.fileSize, facts.reasons, facts.reasonCount) >= 2) {

@@ -210,7 +210,7 @@ void putWords(Lines& lines, const char* separator, Phrase& phrase) {
 
 void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
-    lines_.begin(0, 2);
+    lines_.begin(0, 4);
     lines_.piece("", "file \"");
     putPath(phrase_.out(), file.path, Form::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
@@ -321,7 +321,7 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
 
 void TextView::flushImageRun() {
     if (imageRunFrom_ < 0) return;
-    lines_.begin(0, 2);
+    lines_.begin(0, 4);
     Output& p = phrase_.out();
     if (imageRunFrom_ == imageRunTo_) {
         p.put("image ");
@@ -384,7 +384,7 @@ void TextView::image(const ImageFacts& image) {
     flushImageRun();
     currentImage_ = image.index;
     Output& p = phrase_.out();
-    lines_.begin(0, 2);
+    lines_.begin(0, 4);
     if (!image.readable) {
         p.put("image ");
         p.putNumber(image.index);
@@ -567,7 +567,7 @@ void TextView::imageEnd(const ImageFacts&, const Layout&) {
 void TextView::stopped(const Remark& remark) {
     flushTrackRun();
     flushImageRun();
-    lines_.begin(0, 2);
+    lines_.begin(0, 4);
     phrase_.out().put("remark: ");
     putRemark(phrase_.out(), remark);
     putWords(lines_, "", phrase_);
@@ -579,7 +579,7 @@ void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const L
     flushImageRun();
     for (int i = 0; i < file.remarkCount; ++i) {
         if (file.remarks[i].kind == RemarkKind::kListingCut) continue;  // said where it happened
-        lines_.begin(0, 2);
+        lines_.begin(0, 4);
         phrase_.out().put("remark: ");
         putRemark(phrase_.out(), file.remarks[i]);
         putWords(lines_, "", phrase_);

@@ -4,6 +4,7 @@
 // how names and paths are shown, its options, and its errors.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -58,77 +59,124 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     auto offset = [&](std::size_t within) {
         return std::to_string(first.size() + second.size() + within);
     };
+    // Records that differ only in R, counting up, are one entry; lines
+    // wrap before 100 columns.
+    const std::string hint =
+        "      this image's tracks hold 2 sectors of 256 bytes (N 1, R 1-2); quorbel reads "
+        "1024-byte sectors\n"
+        "      (N 3), R 1 to 5\n";
     const std::string tracks =
-        "  track 0 at offset 688: 0 0 1 1, 0 0 2 1\n"
-        "  track 3 at offset 1232: 1 1 1 3 [512 bytes], "
-        "1 1 2 3 [deleted, FM, data CRC error], 1 1 3 3 [status 0x42], "
-        "1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0], "
-        "1 1 6 3 [density 0x01]\n"
+        "  track 0 at offset 688: 0 0 1-2 1 (2 x 256 bytes)\n"
+        "  track 3 at offset 1232: 1 1 1 3 [512 bytes], 1 1 2 3 [deleted, FM, data CRC error],\n"
+        "    1 1 3 3 [status 0x42], 1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0],\n"
+        "    1 1 6 3 [density 0x01]\n"
         "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
-    EXPECT_EQ(result.out,
-              "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
-                  " bytes\n"
-                  "images: 3\n"
-                  "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, "
-                  "disk size 7536, all in the file\n" +
-                  tracks +
-                  "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
-                  "flag 0x01, disk size 688, all in the file\n"
-                  "image 2 at offset " +
-                  at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
-                  std::to_string(cutAt) + " of them in the file\n" + "  track 0 at offset " +
-                  offset(688) + ": 0 0 1 3, 0 0 2 3, 0 0 3 3, 0 0 4 3, 0 0 5 3\n" +
-                  "  track 1 at offset " + offset(688 + 5200) +
-                  ": 0 1 1 3, 0 1 2 3, 0 1 3 3 (the file ends inside this track)\n"
-                  "  tracks 2 to 3: beyond the end of the file\n"
-                  "cuts from image 0, sectors R 1 to 5 on each side:\n"
-                  "  OP: not written: track 48 sector 24 0 1 3: no such track in image 0\n"
-                  "  CB: not written: track 8 sector 4 0 4 3: no such track in image 0\n"
-                  "  ED: not written: track 56 sector 28 0 1 3: no such track in image 0\n");
+    EXPECT_EQ(
+        result.out,
+        "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
+            " bytes\n"
+            "cuts from image 0, sectors R 1 to 5 on each side:\n"
+            "  OP: not written: sector 24 0 1 3 (track 48): image 0 has no track 48\n" +
+            hint + "  CB: not written: sector 4 0 4 3 (track 8): image 0 has no track 8\n" + hint +
+            "  ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56\n" + hint +
+            "images: 3\n"
+            "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, disk "
+            "size 7536, all in the\n"
+            "    file\n" +
+            tracks +
+            "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
+            "flag 0x01, disk size 688, all\n"
+            "    in the file\n"
+            "image 2 at offset " +
+            at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
+            std::to_string(cutAt) + " of 21488 bytes\n    in the file\n" + "  track 0 at offset " +
+            offset(688) + ": 0 0 1-5 3 (5 x 1024 bytes)\n" + "  track 1 at offset " +
+            offset(688 + 5200) +
+            ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
+            "  tracks 2 to 3: beyond the end of the file\n");
+    for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
     EXPECT_TRUE(readableText(result.out));
 }
 
+// The remark on a disk size says what really follows it: the chain ends
+// only where it does.
 TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     TempDir dir;
     // The second header starts at 16; its diskSize, in the first header's
     // track table, leads to the end of the file.
     Bytes overlapping = concat({D88ImageBuilder().diskSize(16).build(), Bytes(16, 0)});
     putLe32(overlapping, 16 + kDiskSizeOffset, 688);
+    // The second image's negative size leads back to the first image's track.
+    const Bytes backwards =
+        concat({standardDisk(1).build(),
+                D88ImageBuilder().diskSize(static_cast<std::uint32_t>(-688)).build()});
     struct Case {
         const char* what;
         Bytes file;
         const char* images;
-        const char* remark;
+        std::vector<std::string> remarks;  // the lines after the first image line
     } cases[] = {
-        {"a disk size of 0", D88ImageBuilder().diskSize(0).build(), "images: 64\n",
-         "disk size 0 (so every later image repeats this header), all in the file\n"},
-        {"a disk size below the header", overlapping, "images: 2\n",
-         "disk size 16 (so the next image starts inside this header), all in the file\n"},
-        {"a negative disk size", D88ImageBuilder().diskSize(0x80000000u).build(), "images: 1\n",
-         "disk size -2147483648 (so the chain ends here), all in the file\n"},
+        {"a disk size of 0",
+         D88ImageBuilder().name("Z").diskSize(0).build(),
+         "images: 64",
+         {"  remark: disk size 0: every later image starts at this same header",
+          "images 1 to 63: the same header as image 0 (disk size 0)"}},
+        {"a disk size below the header",
+         overlapping,
+         "images: 2",
+         {"  remark: the next image starts inside this header, at offset 16"}},
+        {"a negative disk size at the end",
+         D88ImageBuilder().diskSize(0x80000000u).build(),
+         "images: 1",
+         {"  remark: the chain ends here: the next image would start at offset -2147483648, out "
+          "of reach"}},
+        {"a negative disk size that points back", backwards, "images: 3", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
         ASSERT_EQ(result.status, 0);
         const std::vector<std::string> all = lines(result.out);
-        ASSERT_GE(all.size(), 3u);
-        EXPECT_EQ(all[1] + "\n", c.images);
-        EXPECT_EQ(all[2].substr(all[2].find("disk size")) + "\n", c.remark);
+        const auto images = std::find(all.begin(), all.end(), c.images);
+        ASSERT_NE(images, all.end()) << result.out;
+        ASSERT_GT(all.end() - images, 1 + static_cast<std::ptrdiff_t>(c.remarks.size()));
+        EXPECT_EQ(std::vector<std::string>(
+                      images + 2, images + 2 + static_cast<std::ptrdiff_t>(c.remarks.size())),
+                  c.remarks);
+        EXPECT_EQ(result.out.find("chain ends") != std::string::npos,
+                  std::string(c.what) == "a negative disk size at the end");
     }
+    // The image that the negative size leads to is image 1's next.
+    const RunResult back = d88list({dir.put("back.d88", backwards)}, dir.path());
+    EXPECT_NE(back.out.find("  remark: the disk size is negative: the next image starts back at "
+                            "offset 10400\nimage 2 at offset 10400: "),
+              std::string::npos)
+        << back.out;
 }
 
 TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
-    // 1100 zero-filled headers: each claims a count of 0, so none ends the listing.
     TempDir dir;
+    // 1100 zero-filled headers: each claims a count of 0 and no data.
     const Bytes zeros =
         D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
-    const RunResult result = d88list({dir.put("disk.d88", zeros)}, dir.path());
-    ASSERT_EQ(result.status, 0);
-    ASSERT_GE(lines(result.out).size(), 4u);
-    EXPECT_EQ(lines(result.out)[3],
-              "  track 2 at offset 688: 0 0 0 0 [0 bytes, count 0] x1024, ... (cut after 1024 "
-              "records)");
+    const RunResult unformatted = d88list({dir.put("disk.d88", zeros)}, dir.path());
+    ASSERT_EQ(unformatted.status, 0);
+    EXPECT_NE(unformatted.out.find("  track 2 at offset 688: unformatted, 1024 headers of sector "
+                                   "count 0 and no data, ... (cut after\n    1024 records)\n"),
+              std::string::npos)
+        << unformatted.out;
+    const Json json = parseJson(d88list({"--json", dir.file("disk.d88")}, dir.path()).out);
+    EXPECT_EQ(json["images"][0]["tracks"][0]["unformatted"], true);
+    EXPECT_EQ(json["images"][0]["tracks"][0]["end"], "cut");
+
+    // Headers with data that never end the track: cut, and never called unformatted.
+    std::vector<SectorRecord> endless(1100, sector(0, 0, 1, 0, 0));
+    const RunResult cut =
+        d88list({dir.put("endless.d88", D88ImageBuilder().track(0, endless).build())}, dir.path());
+    EXPECT_NE(cut.out.find("  track 0 at offset 688: 0 0 1 0 [count 0] x1024, ... (cut after 1024 "
+                           "records)\n"),
+              std::string::npos)
+        << cut.out;
 }
 
 // Disk names decode as Shift-JIS; a byte that does not decode, '"', '\' and
@@ -224,28 +272,39 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
 TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
-    const std::string usage = "Usage: d88list [--json] d88file\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {disk, disk},
-                                                                  {"--json"},
-                                                                  {"--json", "--json", disk},
-                                                                  {"-x", disk},
-                                                                  {"--help", disk},
-                                                                  {"--version", disk}}) {
-        SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
-        const RunResult result = d88list(args, dir.path());
+    const std::string usage =
+        "Usage: d88list [--json | --map] d88file\n"
+        "Try 'd88list --help'.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "missing file name"},
+        {{"--json"}, "missing file name"},
+        {{disk, disk}, "more than one file"},
+        {{"--json", "--json", disk}, "unknown option '--json'"},
+        {{"--jsn", "x"}, "unknown option '--jsn'"},
+        {{"-x", disk}, "unknown option '-x'"},
+        {{"--help", disk}, "unknown option '--help'"},
+        {{"--version", disk}, "unknown option '--version'"},
+        {{"--map", "--json", disk}, "--json and --map cannot be given together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+        const RunResult result = d88list(c.args, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, usage);
+        EXPECT_EQ(result.err, "d88list: " + c.message + "\n" + usage);
     }
 
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(
-        help.out.rfind("Usage: d88list [--json] d88file\n       d88list --help | --version\n", 0),
+        help.out.rfind(
+            "Usage: d88list [--json | --map] d88file\n       d88list --help | --version\n", 0),
         0u);
-    for (const char* option : {"--json", "--help", "--version"}) {
+    for (const char* option : {"--json", "--map", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 
@@ -260,23 +319,43 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(lines(dashed.out)[0], "file \"-x.d88\", 11088 bytes");
     const RunResult jsonDashed = d88list({"--json", "--", "-x.d88"}, dir.path());
     EXPECT_EQ(parseJson(jsonDashed.out)["file"], "-x.d88");
+
+    // A lone dash is a file's name, not an option (nor standard input).
+    dir.put("-", standardDisk(1).build());
+    const RunResult dash = d88list({"-"}, dir.path());
+    ASSERT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(lines(dash.out)[0], "file \"-\", 11088 bytes");
 }
 
 TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
     TempDir dir;
-    for (const Bytes& file : {Bytes{}, Bytes(687, 0x11)}) {
-        SCOPED_TRACE(file.size());
-        const RunResult none = d88list({dir.put("empty.d88", file)}, dir.path());
+    const struct {
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {Bytes{}, "the file is empty: it holds no 688-byte disk header"},
+        {Bytes(687, 0x11),
+         "bytes 0 to 686 are too few for a 688-byte disk header and are not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        const RunResult none = d88list({dir.put("empty.d88", c.file)}, dir.path());
         EXPECT_EQ(none.status, 0);
         EXPECT_EQ(none.err, "");
         EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " +
-                                std::to_string(file.size()) +
+                                std::to_string(c.file.size()) +
                                 " bytes\n"
-                                "images: 0\n"
+                                "this does not look like a D88 file:\n  " +
+                                c.reason +
+                                "\n"
                                 "cuts from image 0, sectors R 1 to 5 on each side:\n"
                                 "  OP: not written: the file holds no image\n"
                                 "  CB: not written: the file holds no image\n"
-                                "  ED: not written: the file holds no image\n");
+                                "  ED: not written: the file holds no image\n"
+                                "images: 0\n");
+        const Json json = parseJson(d88list({"--json", dir.file("empty.d88")}, dir.path()).out);
+        EXPECT_EQ(json["looksLikeD88"], false);
+        EXPECT_EQ(json["remarks"], Json::array({c.reason}));
     }
 }
 
@@ -333,7 +412,7 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
         const std::string disk = dir.put("disk.d88", c.disk);
         const RunResult good = d88list({disk}, dir.path());
         ASSERT_EQ(good.status, 0);
-        const std::vector<std::string> goodLines = lines(good.out);
+        const std::vector<std::string> goodLines = joinedLines(good.out);
         const long reads = preadCount(d88listPath(), {disk}, dir.path());
         ASSERT_GE(reads, 3);
         for (long call = 1; call <= reads; ++call) {
@@ -376,11 +455,11 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
     const Bytes file = concat(
         {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
-    const std::vector<std::string> goodLines = lines(d88list({disk}, dir.path()).out);
-    // The file and the count, each image and its tracks, then the cuts.
-    ASSERT_EQ(goodLines.size(), 2u + 5u + 3u + 3u + 4u);
+    const std::vector<std::string> goodLines = joinedLines(d88list({disk}, dir.path()).out);
+    // The file, the cuts, the count, then each image and its tracks.
+    ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u);
     std::string wanted;
-    for (std::size_t i = 0; i < 7; ++i) wanted += goodLines[i] + "\n";
+    for (std::size_t i = 0; i < 11; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
@@ -397,7 +476,9 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
-        sawWanted = sawWanted || result.out.rfind(wanted, 0) == 0;
+        std::string joined;
+        for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
+        sawWanted = sawWanted || joined.rfind(wanted, 0) == 0;
     }
     EXPECT_TRUE(sawWanted);
 }
@@ -456,20 +537,39 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     EXPECT_EQ(two.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) +
                            "\nd88list: cannot write the listing: " + std::strerror(ENOSPC) + "\n");
 
-    const long writes = 2;  // the standard disk's listing takes two buffers
-    for (long call = 1; call <= writes; ++call) {
+    // The verdicts go out first, then the listing takes a full buffer and
+    // the rest: three writes, the last of them the final flush.
+    const RunResult good = d88list({disk}, dir.path());
+    const std::size_t images = good.out.find("images: 1\n");
+    ASSERT_NE(images, std::string::npos);
+    const std::size_t verdicts = images + 10;
+    const std::size_t before[] = {0, verdicts, verdicts + 4096};
+    ASSERT_GT(good.out.size(), verdicts + 4096);
+    for (long call = 1; call <= 3; ++call) {
         SCOPED_TRACE("write " + std::to_string(call));
-        RunOptions failing;
-        failing.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
-        const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
-        EXPECT_EQ(failed.status, 1);
-        EXPECT_EQ(failed.err,
-                  "d88list: cannot write the listing: " + std::string(std::strerror(EIO)) + "\n");
-        // What was written before the failure is the listing's start.
-        const RunResult good = d88list({disk}, dir.path());
-        EXPECT_EQ(good.out.rfind(failed.out, 0), 0u);
-        EXPECT_EQ(failed.out.size(), static_cast<std::size_t>(4096 * (call - 1)));
+        for (const bool zero : {false, true}) {
+            RunOptions failing;
+            failing.env = {{"LD_PRELOAD", preloadShim()},
+                           {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
+            // A write that writes nothing is a failure too, though it sets no errno.
+            if (zero) failing.env.emplace_back("QUORBEL_WRITE_ZERO", "1");
+            const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_EQ(failed.err, "d88list: cannot write the listing: " +
+                                      std::string(std::strerror(EIO)) + "\n");
+            // What was written before the failure is the listing's start.
+            EXPECT_EQ(failed.out, good.out.substr(0, before[call - 1]));
+        }
     }
+
+    // Interrupted writes, and writes that take only part of their bytes, are
+    // made again until all is out.
+    RunOptions interrupted;
+    interrupted.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_WRITE_EINTR", "1"}};
+    const RunResult retried = runProgram(d88listPath(), {disk}, dir.path(), interrupted);
+    EXPECT_EQ(retried.status, 0);
+    EXPECT_EQ(retried.err, "");
+    EXPECT_EQ(retried.out, good.out);
 }
 
 }  // namespace
