@@ -308,6 +308,28 @@ bool ImageTracks::next(TrackFacts& facts) {
             }
             break;
         }
+        // A walk that took its fill where the next track or the image's end
+        // comes ended there.
+        if (facts.end == TrackEnd::kCut && facts.count > 0) {
+            const Record& last = records[facts.count - 1];
+            if (last.offset + kSectorHeaderSize + last.dataSize >= limit) {
+                if (nextStart <= imageEnd) {
+                    facts.end = TrackEnd::kNextTrack;
+                    facts.nextTrack = {after->image, after->track};
+                } else {
+                    facts.end = TrackEnd::kImageEnd;
+                }
+            }
+        }
+        // A walk that the file's end stopped where the image ends anyway
+        // met the image's end, not the file's.
+        if (facts.end == TrackEnd::kFileEnd && facts.count > 0) {
+            const Record& last = records[facts.count - 1];
+            if (last.offset + kSectorHeaderSize + last.dataSize >= imageEnd &&
+                last.offset + kSectorHeaderSize + last.dataSize <= file_.fileSize) {
+                facts.end = TrackEnd::kImageEnd;
+            }
+        }
         facts.unformatted = facts.count > 0;
         Layout layout{true, facts.count, 0, 255, 0};
         for (std::int32_t i = 0; i < facts.count; ++i) {

@@ -89,42 +89,6 @@ std::vector<CutCase> cutCases() {
     };
 }
 
-// What quorbel wrote from `disk`, checked against what d88list says of it.
-void expectQuorbelAgrees(const std::string& disk, const Json& cuts) {
-    TempDir work;
-    const RunResult cut = runProgram(quorbelPath(), {disk}, work.path());
-    ASSERT_EQ(cut.status, 0) << cut.err;
-    for (std::size_t row = 0; row < 3; ++row) {
-        const Json& report = cuts[row];
-        const ToolRun& run = toolRuns()[row];
-        SCOPED_TRACE(run.fileName);
-        const Bytes file = readFile(work.file(run.fileName));
-        ASSERT_EQ(report["written"], !file.empty());
-        if (file.empty()) continue;
-        ASSERT_EQ(file.size(), static_cast<std::size_t>(run.length));
-        const std::size_t read = report["sectorsRead"].get<std::size_t>() * 1024;
-        const Bytes sectors = sectorsData(run.sectors);
-        EXPECT_TRUE(
-            sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
-                      Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
-        // The bytes after the run are zero, or the earlier file's bytes there.
-        for (const Json& part : report["filler"]) {
-            const std::size_t from = part["from"], to = part["to"];
-            Bytes expected(to - from + 1, 0);
-            if (!part["source"].is_null()) {
-                const Bytes source = readFile(work.file(part["source"].get<std::string>()));
-                ASSERT_GT(source.size(), to);
-                expected.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
-                                source.begin() + static_cast<std::ptrdiff_t>(to + 1));
-            }
-            EXPECT_TRUE(sameBytes(Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
-                                        file.begin() + static_cast<std::ptrdiff_t>(to + 1)),
-                                  expected))
-                << "filler " << part.dump();
-        }
-    }
-}
-
 TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
     TempDir dir;
     for (const CutCase& c : cutCases()) {

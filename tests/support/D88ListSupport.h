@@ -37,3 +37,8 @@ Json parseJson(const std::string& text);
 // their own reasons; the cut tests check those.
 ::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
                                                 const std::vector<std::string>& goodLines);
+
+// What quorbel writes from `disk`, checked against what d88list's JSON
+// `cuts` say of it: which files are written, the sectors read, and the
+// filler after them.
+void expectQuorbelAgrees(const std::string& disk, const Json& cuts);
