@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "D88ListSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
     return runProgram(d88listPath(), args, dir);
@@ -64,7 +67,18 @@ std::vector<std::string> joinedLines(const std::string& text) {
 }
 
 Json parseJson(const std::string& text) {
-    return Json::parse(text, nullptr, false);
+    Json document = Json::parse(text, nullptr, false);
+    // Kept for the check against the schema, which runs after the tests.
+    const char* keep = std::getenv("QUORBEL_JSON_DIR");
+    if (keep != nullptr && document.is_object()) {
+        static int count = 0;
+        const std::string name = std::string(keep) + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(::getpid()) + "-" + std::to_string(count++) +
+                                 ".json";
+        EXPECT_TRUE(writeFile(name, Bytes(text.begin(), text.end()))) << name;
+    }
+    return document;
 }
 
 namespace {
