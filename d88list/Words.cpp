@@ -221,7 +221,7 @@ void putWarning(Output& out, const Warning& warning) {
         say("density 0x");
         out.putHex2(record.density);
     }
-    if (warning.flagged) say("its bytes may be wrong");
+    if (record.status != 0) say("its bytes may be wrong");
     if (warning.area.image >= 0) {
         say("found in the area of ");
         if (warning.area.image != 0) {

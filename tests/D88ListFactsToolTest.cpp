@@ -118,23 +118,23 @@ std::vector<FactCase> factCases() {
              const Json& op = json["cuts"][0];
              EXPECT_EQ(op["written"], true);
              EXPECT_TRUE(op["stop"].is_null());
-             EXPECT_EQ(op["warnings"], Json::parse(R"([
+             EXPECT_EQ(op["warnings"], Json::parse(R"json([
                 {"track": 48, "sector": [24, 0, 3, 3], "status": 176, "statusName": "data CRC error",
                  "deleted": 0, "density": 0, "foundIn": null, "pastImageEnd": false,
                  "text": "data CRC error, its bytes may be wrong"},
                 {"track": 48, "sector": [24, 0, 4, 3], "status": 0, "statusName": null,
                  "deleted": 16, "density": 0, "foundIn": null, "pastImageEnd": false,
-                 "text": "a deleted-data mark, its bytes may be wrong"},
+                 "text": "a deleted-data mark"},
                 {"track": 49, "sector": [24, 1, 1, 3], "status": 0, "statusName": null,
                  "deleted": 0, "density": 64, "foundIn": null, "pastImageEnd": false,
-                 "text": "FM (single density), its bytes may be wrong"}])"));
+                 "text": "FM (single density)"}])json"));
              EXPECT_EQ(json["cuts"][1]["warnings"], Json::array());
              EXPECT_TRUE(contains(listing,
                                   "  OP: written, all 12 of 12 sectors read, starting at sector "
                                   "24 0 1 3 (track 48) warning: sector 24 0 3 3: data CRC error, "
                                   "its bytes may be wrong warning: sector 24 0 4 3: a "
-                                  "deleted-data mark, its bytes may be wrong warning: sector 24 1 "
-                                  "1 3: FM (single density), its bytes may be wrong\n"));
+                                  "deleted-data mark warning: sector 24 1 1 3: FM (single "
+                                  "density)\n"));
          }},
         {"count 0 before the first sector", toolDisk({{48, countZero}}),
          [](const Json& json, const std::string& listing) {

@@ -3,10 +3,13 @@
 // The d88list program: the exact text listing of a small multi-image file,
 // how names and paths are shown, its options, and its errors.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -570,6 +573,61 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     EXPECT_EQ(retried.status, 0);
     EXPECT_EQ(retried.err, "");
     EXPECT_EQ(retried.out, good.out);
+}
+
+// Runs d88list with standard output a pipe whose reader has already gone,
+// and with SIGPIPE at its default, which would end the process: the exit
+// status (-1 for a process ended by a signal) and what went to standard
+// error.
+RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
+    std::vector<std::string> words = testLauncher();
+    words.push_back(d88listPath());
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    ::close(out[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[1]);
+        ::close(err[0]);
+        ::close(err[1]);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A reader of the listing that has gone away ends it quietly: no signal, no
+// message, exit status 1.
+TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
+    if (crlfTextStreams()) GTEST_SKIP() << "the pipe is made with POSIX calls";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    for (const char* view : {"", "--json", "--map"}) {
+        SCOPED_TRACE(view);
+        std::vector<std::string> args = {disk};
+        if (*view != '\0') args.insert(args.begin(), view);
+        const RunResult result = runIntoClosedPipe(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 }  // namespace
