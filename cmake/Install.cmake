@@ -110,13 +110,22 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/d88ConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/d88Config.cmake ${PROJECT_BINARY_DIR}/d88ConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d88 COMPONENT development)
 
-# d88.pc finds the prefix from its own place, so that an install moved to
-# another prefix (or made with --prefix) still points at itself.
+# d88.pc names its folders plainly (-I/usr/include, not a path through
+# lib/pkgconfig/../..). The prefix that counts is the one installed under,
+# which `cmake --install --prefix` gives only then: the file is written at
+# install time, from the prefix of that moment. An install moved afterwards
+# is found with pkg-config --define-prefix.
 set(QUORBEL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH QUORBEL_PC_TO_PREFIX /${QUORBEL_PC_DIR} /)
-string(REGEX REPLACE "/$" "" QUORBEL_PC_TO_PREFIX "${QUORBEL_PC_TO_PREFIX}")
-configure_file(cmake/d88.pc.in ${PROJECT_BINARY_DIR}/d88.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/d88.pc DESTINATION ${QUORBEL_PC_DIR} COMPONENT development)
+install(CODE "
+    # A relative --prefix counts from the folder that cmake --install runs in.
+    get_filename_component(QUORBEL_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+    set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/d88.pc.in\" \"${PROJECT_BINARY_DIR}/pkgconfig/d88.pc\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QUORBEL_PC_DIR}\" TYPE FILE
+         FILES \"${PROJECT_BINARY_DIR}/pkgconfig/d88.pc\")
+" COMPONENT development)
 
 set(CPACK_PACKAGE_NAME quorbel)
 set(CPACK_PACKAGE_VENDOR "The quorbel developers")

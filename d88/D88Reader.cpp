@@ -24,7 +24,8 @@ D88Reader::D88Reader()
       trackOffsets(),
       mediaType(-1),
       writeProtect(-1),
-      diskName() {}
+      diskName(),
+      selectedHeader() {}
 
 bool D88Reader::open(const char* path) {
     close();
@@ -70,7 +71,8 @@ bool D88Reader::selectImage(std::int32_t imageIndex) {
     diskName[0] = '\0';
     if (imageIndex < 0 || imageIndex >= imageCount) return false;
 
-    std::uint8_t header[kDiskHeaderSize];
+    // Kept, for an observer set after the selection.
+    std::uint8_t* const header = selectedHeader;
     // open read this header in full; if the file has since shrunk, bytes it
     // no longer delivers must not become the selection.
     if (file.readAt(imageOffsets[imageIndex], header, kDiskHeaderSize) < kDiskHeaderSize) {
@@ -88,6 +90,15 @@ bool D88Reader::selectImage(std::int32_t imageIndex) {
     std::memcpy(diskName, header + kDiskNameOffset, static_cast<std::size_t>(length));
     std::memset(diskName + length, 0, static_cast<std::size_t>(kDiskNameLength - length));
     return true;
+}
+
+void D88Reader::setReadObserver(ReadObserver observer, void* context) {
+    // The selected image's header may lie outside the window: it goes first.
+    if (mediaType >= 0) {
+        file.setObserver(observer, context, imageOffset, selectedHeader, kDiskHeaderSize);
+    } else {
+        file.setObserver(observer, context);
+    }
 }
 
 void D88Reader::setSectorRange(std::int32_t first, std::int32_t last) {

@@ -211,6 +211,31 @@ class D88Reader {
     // or `path` names nothing that exists or can be looked at. Reads nothing.
     bool isOpenFile(const char* path) const { return file.isSameFile(path); }
 
+    // Told of each run of bytes that the reader reads from the file:
+    // observer(context, offset, bytes, count), with count 1 or more and
+    // `bytes` valid only during the call.
+    using ReadObserver = d88::ReadObserver;
+    // From now on `observer` is told of every run of bytes that the
+    // operations above read from the file, each time the file delivers
+    // them, so that a caller can see every byte it holds pass once (to hash
+    // an image while its tracks are walked, say). At once it is told of the
+    // bytes the reader holds from earlier reads: the selected image's header
+    // as the selection read it, then the bytes it serves without reading
+    // them again. A null observer tells no one. The setting stays across
+    // open and close. Inside the call the observer may use readFileBytes
+    // and the getters, nothing else; what readFileBytes reads is never
+    // reported.
+    void setReadObserver(ReadObserver observer, void* context);
+    // Reads `count` bytes of the open file at `offset` into `dest`, as they
+    // are stored, past any image's end too, leaving alone what the
+    // operations above use. Returns the number of bytes delivered: `count`,
+    // or fewer where the file ends (0 at or past its end, or for a `count`
+    // of 0 or less); -1 when no file is open, `offset` is negative or the
+    // read failed (getFileError tells why).
+    std::int32_t readFileBytes(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
+        return file.readDirect(offset, dest, count);
+    }
+
   private:
     // The file position of track `trackIndex`, or -1 when it cannot be read:
     // no file, index out of range, no such track, or an offset outside the
@@ -248,4 +273,5 @@ class D88Reader {
     std::int32_t mediaType;
     std::int32_t writeProtect;
     char diskName[d88::kDiskNameLength + 1];
+    std::uint8_t selectedHeader[d88::kDiskHeaderSize];  // as the last selection read it
 };

@@ -27,6 +27,9 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
     while (done < count) {
         std::int64_t inWindow = position_ - windowStart_;
         if (inWindow < 0 || inWindow >= windowLength_) {
+            // Empty while it loads: the observer is told of the bytes
+            // before the window takes them in.
+            windowLength_ = 0;
             windowStart_ = position_;
             windowLength_ = readFile(position_, window_, kWindowSize);
             if (windowLength_ == 0) break;
@@ -55,13 +58,40 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     return n;
 }
 
-// One positional read of the file. Only the first failure is kept: it is the
-// cause of what follows.
-std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
+std::int32_t FileStream::readDirect(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
+    if (!isOpen() || offset < 0) return -1;
+    if (count <= 0 || offset > kMaxPosition) return 0;
+    const std::int32_t n = readFile(offset, dest, count, false);
+    return lastReadFailed_ ? -1 : n;
+}
+
+void FileStream::setObserver(ReadObserver observer, void* context, std::int64_t heldOffset,
+                             const std::uint8_t* held, std::int32_t heldCount) {
+    observer_ = observer;
+    observerContext_ = context;
+    if (!isOpen()) return;
+    if (held != nullptr && heldCount > 0) notify(heldOffset, held, heldCount);
+    if (windowLength_ > 0) notify(windowStart_, window_, windowLength_);
+}
+
+void FileStream::notify(std::int64_t offset, const std::uint8_t* bytes, std::int32_t count) {
+    if (observer_ == nullptr || notifying_) return;
+    notifying_ = true;
+    observer_(observerContext_, offset, bytes, count);
+    notifying_ = false;
+}
+
+// One positional read of the file, and the only one. Only the first failure
+// is kept: it is the cause of what follows. The bytes it delivered, also
+// those before a failure, are reported unless `report` is false.
+std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
+                                  bool report) {
     int error = 0;
     const std::int32_t n = file_.readAt(offset, dest, count, error);
-    lastReadFailed_ = error != 0;
     if (error_ == 0) error_ = error;
+    if (report && n > 0) notify(offset, dest, n);
+    // Set after the observer's own reads, which set it for themselves.
+    lastReadFailed_ = error != 0;
     return n;
 }
 

@@ -15,6 +15,11 @@
 
 namespace d88 {
 
+// Told of a run of `count` bytes (1 or more) at `offset` that the file has
+// just delivered; `bytes` is valid only during the call.
+using ReadObserver = void (*)(void* context, std::int64_t offset, const std::uint8_t* bytes,
+                              std::int32_t count);
+
 class FileStream {
   public:
     // Bytes held by the window: a track of five 1024-byte sectors, and the
@@ -76,6 +81,22 @@ class FileStream {
     // delivered, as read does.
     std::int32_t readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
 
+    // Reads `count` bytes at `offset` straight from the file into `dest`,
+    // leaving the window, the read position and the observer alone. Returns
+    // the number of bytes delivered, fewer than `count` at the end of the
+    // file (0 past 2^40); -1 when the read failed (kept as the error), the
+    // stream is closed or `offset` is negative.
+    std::int32_t readDirect(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
+
+    // From now on `observer` is told, with `context`, of every run of bytes
+    // that the stream reads from the file; at once it is told of the
+    // `heldCount` bytes at `held` (when not null), which the caller keeps
+    // from a read at `heldOffset`, then of those the window holds, which the
+    // stream serves without reading them again. A null observer tells no
+    // one. Reads made by the observer itself are never reported to it.
+    void setObserver(ReadObserver observer, void* context, std::int64_t heldOffset = 0,
+                     const std::uint8_t* held = nullptr, std::int32_t heldCount = 0);
+
     // 0 while every read of the file since open (or clearError) delivered
     // what the file holds; otherwise the errno value of the first one that
     // failed, or of the failed open.
@@ -99,7 +120,10 @@ class FileStream {
 
   private:
     std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);
-    std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
+    std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
+                          bool report = true);
+    // Tells the observer of a run of bytes, unless it is already being told.
+    void notify(std::int64_t offset, const std::uint8_t* bytes, std::int32_t count);
 
     SystemFile file_;
     std::int64_t position_ = 0;  // the read position; the file itself has none
@@ -107,6 +131,9 @@ class FileStream {
     std::int32_t windowLength_ = 0;
     int error_ = 0;
     bool lastReadFailed_ = false;
+    ReadObserver observer_ = nullptr;
+    void* observerContext_ = nullptr;
+    bool notifying_ = false;  // inside the observer: its own reads go unreported
     // Only bytes below windowLength_ are ever read. Aligned to a cache line,
     // so that copies out of it (a sector's data, most of all) run at full speed.
     alignas(64) std::uint8_t window_[kWindowSize];

@@ -141,6 +141,29 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
 }
 
+// Listed in a directory where quorbel would write over the D88 file, the
+// cut says so, as quorbel refuses it; the run's stop stays the reader's.
+TEST(D88ListCutsToolTest, CutOntoTheD88FileItselfIsRefused) {
+    TempDir dir;
+    dir.put("CB", standardDisk().build());
+    const RunResult text = d88list({"CB"}, dir.path());
+    EXPECT_EQ(text.status, 0);
+    const std::vector<std::string> listed = lines(text.out);
+    EXPECT_NE(
+        std::find(listed.begin(), listed.end(), "  CB: not written: CB is the D88 file itself"),
+        listed.end())
+        << text.out;
+    const Json cuts = parseJson(d88list({"--json", "CB"}, dir.path()).out)["cuts"];
+    ASSERT_EQ(cuts.size(), 3u);
+    for (const Json& cut : cuts) {
+        SCOPED_TRACE(cut["output"].dump());
+        const bool refused = cut["output"] == "CB";
+        EXPECT_EQ(cut["written"], !refused);
+        EXPECT_EQ(cut["refusal"], refused ? Json("input file") : Json(nullptr));
+        EXPECT_TRUE(cut["stop"].is_null());
+    }
+}
+
 // The JSON document: every key that scripts rely on, for an image with a
 // record of each kind, an image whose header is gone, and a cut-short image.
 TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {

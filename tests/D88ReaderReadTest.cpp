@@ -93,6 +93,33 @@ TEST_F(D88ReaderReadTest, TurnsAwayTracksThatCannotBeRead) {
     EXPECT_TRUE(untouchedFrom(0));
 }
 
+// Track index 164 is one past the track table. With media type 0x20 (2HD)
+// the field after the table in memory would give it offset 32: the track
+// table itself, whose first 16 bytes then read as a record (0xB0, 2, 0, 0)
+// (track 0's offset 688), with track 1's offset as its count and 16 bytes of
+// data (the high half of track 3's offset). None of it is listed or read.
+TEST_F(D88ReaderReadTest, TrackIndex164NeverReadsTheDiskHeader) {
+    openImage(D88ImageBuilder()
+                  .mediaType(0x20)
+                  .track(0, {sector(0, 0, 1, 0, 1)})
+                  .track(1, {sector(0, 1, 1, 0, 1)})
+                  .trackOffset(3, 0x00100000)
+                  .build());
+    ASSERT_EQ(reader.getMediaType(), 0x20);
+    ASSERT_EQ(lookup(0, 0, 0, 1, 0, 128), 128);
+    EXPECT_EQ(reader.getTrackOffset(kTrackCount), -1);
+    EXPECT_EQ(lookup(kTrackCount, 0xB0, 2, 0, 0, 128), 0);
+    EXPECT_TRUE(untouchedFrom(0));
+    EXPECT_EQ(reader.findSector(kTrackCount, 0xB0, 2, 0, 0, nullptr),
+              D88Reader::SectorStatus::kNoTrack);
+    EXPECT_EQ(reader.listSectorIds(kTrackCount, guarded(64), 64), 0);
+    EXPECT_TRUE(untouchedFrom(0));
+    D88Reader::SectorRecord records[4];
+    D88Reader::TrackEnd end = D88Reader::TrackEnd::kLastRecord;
+    EXPECT_EQ(reader.listSectors(kTrackCount, records, 4, &end), 0);
+    EXPECT_EQ(end, D88Reader::TrackEnd::kNoTrack);
+}
+
 // Track -1 on the middle image of three. Both slots in front of the track
 // table lead to a sector (0, 0, 1, 0) there: the image's own offset (832) read
 // as a track offset gives its track 1, and its diskSize (976) gives the next

@@ -197,6 +197,43 @@ TEST_F(D88ReaderRecordTest, RunStopNamesTheSectorAndTheReason) {
     }
 }
 
+// A file that ends inside a sector's data holds fewer bytes than the chunk:
+// the run stops at that sector as a short one, with the bytes that are
+// there, and no read failed. The sector lies inside the stream's first
+// window, or beyond it.
+TEST_F(D88ReaderRecordTest, FileEndingInsideTheDataIsAShortSector) {
+    struct Case {
+        const char* what;
+        Bytes whole;
+        std::int32_t track;
+        std::uint8_t c, h, r;
+    } cases[] = {
+        {"inside the first window",
+         D88ImageBuilder().track(0, {sector(0, 0, 1, 3, 2), sector(0, 0, 2, 3, 2)}).build(), 0, 0,
+         0, 2},
+        {"beyond the first window", standardDisk(2).build(), 3, 1, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file ends 40 bytes into the data of the track's last sector.
+        openImage(Bytes(c.whole.begin(), c.whole.end() - (1024 - 40)));
+        EXPECT_EQ(reader.readSector(c.track, c.c, c.h, c.r, 3, guarded(1024), 1024), 40);
+        EXPECT_TRUE(sameBytes(destBytes(0, 40), sectorData(c.c, c.h, c.r, 40)));
+        EXPECT_TRUE(untouchedFrom(40));
+        EXPECT_EQ(reader.getFileError(), 0);
+
+        D88Reader::RunStop stop{};
+        reader.setSectorRange(1, c.r);
+        EXPECT_EQ(reader.readSectors(c.track, c.c, c.h, c.r - 1, 3, guarded(2048), 2048, &stop),
+                  1024);
+        EXPECT_EQ(stop.status, Status::kShortSector);
+        EXPECT_EQ(stop.trackIndex, c.track);
+        EXPECT_EQ(stop.r, c.r);
+        EXPECT_EQ(stop.bytesCopied, 40);
+        EXPECT_EQ(reader.getFileError(), 0);
+    }
+}
+
 TEST_F(D88ReaderRecordTest, ImageQueriesFollowTheSelection) {
     // Before any selection the image offset is 0, as at construction; only a
     // failed selection makes it -1.

@@ -365,6 +365,31 @@ TEST_F(QuorbelToolTest, ReadErrorsAreReportedAndNoFileGetsOtherBytes) {
     }
 }
 
+// Each read in turn delivers half of its bytes, the read of the rest fails
+// with EIO, and every read after it with ENXIO: where the stream tries again
+// at once, errno is ENXIO by the time the failure is reported. The message
+// gives the reason of the read that failed first, each later one its own.
+TEST_F(QuorbelToolTest, ReadErrorGivesTheReasonOfTheReadThatFailed) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    const long reads = preadCount(quorbelPath(), {disk}, work.path());
+    ASSERT_GE(reads, 4);
+    const std::string prefix = "quorbel: cannot read " + disk + ": ";
+    for (long call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("pread " + std::to_string(call));
+        RunOptions options = preadFault(call, true);
+        options.env.emplace_back("QUORBEL_FAIL_PREAD_THEN", std::to_string(ENXIO));
+        TempDir dir;
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        std::string expected = prefix + std::strerror(EIO) + "\n";
+        const std::string later = prefix + std::strerror(ENXIO) + "\n";
+        while (expected.size() < result.err.size()) expected += later;
+        EXPECT_EQ(result.err, expected);
+    }
+}
+
 TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
     RunOptions options;
     options.stdoutPath = "/dev/full";
@@ -378,6 +403,70 @@ TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
     EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
     EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+// A pager that quit, or `| head`, ends no cut: the write fails, is reported
+// once, and every file is still cut.
+TEST_F(QuorbelToolTest, StandardOutputWhoseReaderHasGoneStopsNoCut) {
+    RunOptions options;
+    options.stdoutReaderGone = true;
+    const RunResult result = runProgram(
+        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    EXPECT_EQ(result.status, 1);
+    const std::string prefix = "quorbel: cannot write standard output: ";
+    EXPECT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // Windows' C library has its own words for a broken pipe.
+    if (!crlfTextStreams()) {
+        EXPECT_EQ(result.err, prefix + std::strerror(EPIPE) + "\n");
+    }
+    const auto out = files();
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
+// The D88 file is often the only copy of a disk: a row whose output name is
+// that file, by its own name or through a link, is never written, and the
+// other rows are cut from the unchanged file.
+TEST_F(QuorbelToolTest, NeverWritesOverTheD88File) {
+    const Bytes disk = standardDisk().build();
+    const std::map<std::string, const Bytes*> wanted = {
+        {"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}};
+    for (const std::string link : {"the file itself", "a symbolic link", "a hard link"}) {
+        for (const auto& [name, bytes] : wanted) {
+            SCOPED_TRACE(name + " is " + link);
+            TempDir dir;
+            TempDir elsewhere;
+            std::string d88 = name;  // relative, in the directory of the cut
+            if (link == "the file itself") {
+                dir.put(name, disk);
+            } else {
+                d88 = elsewhere.put("disk.d88", disk);
+                const int made = link == "a symbolic link"
+                                     ? ::symlink(d88.c_str(), dir.file(name).c_str())
+                                     : ::link(d88.c_str(), dir.file(name).c_str());
+                ASSERT_EQ(made, 0) << std::strerror(errno);
+            }
+            const RunResult result = runProgram(quorbelPath(), {d88}, dir.path());
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err,
+                      "quorbel: cannot write " + name + ": it is the D88 file being read\n");
+            // The lines come in the table's order: OP, CB, ED.
+            std::string ordered;
+            for (const char* row : {"OP", "CB", "ED"}) {
+                if (row != name) ordered += std::string("cutting ... ") + row + "\n";
+            }
+            EXPECT_EQ(result.out, ordered);
+            EXPECT_TRUE(
+                sameBytes(readFile(link == "the file itself" ? dir.file(name) : d88), disk));
+            for (const auto& [other, expected] : wanted) {
+                if (other == name) continue;
+                EXPECT_TRUE(sameBytes(readFile(dir.file(other)), *expected)) << other;
+            }
+        }
+    }
 }
 
 // The tool's own code allocates nothing: every allocation of a whole cut is

@@ -46,4 +46,7 @@ void putError(const char* text, std::size_t length) {
     }
 #endif
     std::fwrite(text, 1, length, stderr);
+    // Windows' C library may hold a redirected standard error's bytes until
+    // exit: the message goes out now, between the progress lines.
+    std::fflush(stderr);
 }

@@ -124,12 +124,22 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         }
         ::close(pipeFds[1]);
     }
+    int goneFds[2] = {-1, -1};
+    if (options.stdoutReaderGone) {
+        if (::pipe(goneFds) != 0) {
+            ADD_FAILURE() << "cannot make the output pipe";
+            return {};
+        }
+        ::close(goneFds[0]);  // before the program starts: it never has a reader
+    }
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = input != nullptr ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
         const std::string& outTo = options.stdoutPath.empty() ? outPath : options.stdoutPath;
-        const int out = ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = options.stdoutReaderGone
+                            ? goneFds[1]
+                            : ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = options.stderrToStdout
                             ? out
                             : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -143,6 +153,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         ::_exit(127);
     }
     if (input != nullptr) ::close(pipeFds[0]);
+    if (options.stdoutReaderGone) ::close(goneFds[1]);
     RunResult result;
     int wstatus = 0;
     if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {

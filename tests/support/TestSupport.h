@@ -54,6 +54,10 @@ struct RunOptions {
     // Standard output goes to this file (/dev/full, say) instead of being
     // collected, when not empty.
     std::string stdoutPath;
+    // Standard output is a pipe whose reader has gone before the program
+    // starts (a pager that quit, `| head` that has read enough), so that
+    // every write to it fails with EPIPE or ends the program by SIGPIPE.
+    bool stdoutReaderGone = false;
     // Standard error goes to the same stream as standard output (2>&1), so
     // that `out` shows the order of both.
     bool stderrToStdout = false;

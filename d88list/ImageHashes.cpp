@@ -1,0 +1,117 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include "ImageHashes.h"
+
+namespace d88list {
+
+namespace {
+
+// Where the hasher reads the bytes that the walk did not deliver. One at a
+// time: the hashers of a process run one after another.
+alignas(64) std::uint8_t gapBuffer[65536];
+
+constexpr std::uint8_t kZeros[kDataHashZeroedBytes] = {};
+
+}  // namespace
+
+bool ImageHasher::begin(D88Reader& reader) {
+    // The media type is -1 while no image is selected.
+    const std::int64_t offset = reader.getImageOffset();
+    if (reader.getMediaType() < 0 || offset < 0) return false;
+    const std::int32_t diskSize = reader.getDiskSize();
+    const std::int64_t extent = diskSize < d88::kDiskHeaderSize ? d88::kDiskHeaderSize : diskSize;
+    reader_ = &reader;
+    start_ = offset;
+    next_ = offset;
+    end_ = offset + extent;
+    // The file's end as it is now bounds the image; reads tell if it moves.
+    const std::int64_t fileSize = reader.getFileSize();
+    if (fileSize >= 0 && fileSize < end_) end_ = fileSize < start_ ? start_ : fileSize;
+    readItself_ = 0;
+    failed_ = false;
+    crc32_.reset();
+    md5_.reset();
+    sha1_.reset();
+    dataSha1_.reset();
+    reader.setReadObserver(&ImageHasher::observe, this);
+    return true;
+}
+
+void ImageHasher::observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
+                          std::int32_t count) {
+    ImageHasher& hasher = *static_cast<ImageHasher*>(context);
+    // A run past the image's end leaves the rest to finish: the walk may
+    // still deliver it.
+    if (hasher.failed_ || offset >= hasher.end_) return;
+    // A run that starts past the next byte leaves a gap to read first.
+    if (offset > hasher.next_) {
+        hasher.readUpTo(offset);
+        if (hasher.failed_ || hasher.next_ < offset) return;
+    }
+    std::int64_t runEnd = offset + count;
+    if (runEnd > hasher.end_) runEnd = hasher.end_;
+    if (runEnd <= hasher.next_) return;
+    hasher.take(bytes + (hasher.next_ - offset), runEnd - hasher.next_);
+}
+
+void ImageHasher::readUpTo(std::int64_t upTo) {
+    while (next_ < upTo) {
+        const std::int64_t left = upTo - next_;
+        const std::int32_t wanted = static_cast<std::int32_t>(
+            left < std::int64_t{sizeof gapBuffer} ? left : std::int64_t{sizeof gapBuffer});
+        const std::int32_t got = reader_->readFileBytes(next_, gapBuffer, wanted);
+        if (got < 0) {
+            failed_ = true;
+            return;
+        }
+        readItself_ += got;
+        take(gapBuffer, got);
+        // The file ends here, earlier than it did: so does the image.
+        if (got < wanted) {
+            end_ = next_;
+            return;
+        }
+    }
+}
+
+void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    crc32_.update(bytes, n);
+    md5_.update(bytes, n);
+    sha1_.update(bytes, n);
+    const std::int64_t position = next_ - start_;
+    if (position < kDataHashZeroedBytes) {
+        const std::int64_t zeroed =
+            count < kDataHashZeroedBytes - position ? count : kDataHashZeroedBytes - position;
+        dataSha1_.update(kZeros, static_cast<std::size_t>(zeroed));
+        dataSha1_.update(bytes + zeroed, static_cast<std::size_t>(count - zeroed));
+    } else {
+        dataSha1_.update(bytes, n);
+    }
+    next_ += count;
+}
+
+bool ImageHasher::finish(ImageHashes& hashes) {
+    if (reader_ == nullptr) return false;
+    reader_->setReadObserver(nullptr, nullptr);
+    readUpTo(end_);
+    reader_ = nullptr;
+    if (failed_) return false;
+    hashes.size = next_ - start_;
+    crc32_.finish(hashes.crc32);
+    md5_.finish(hashes.md5);
+    sha1_.finish(hashes.sha1);
+    dataSha1_.finish(hashes.dataSha1);
+    return true;
+}
+
+void toHex(const std::uint8_t* digest, std::size_t size, char* text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t k = 0; k < size; ++k) {
+        text[2 * k] = kDigits[digest[k] >> 4];
+        text[2 * k + 1] = kDigits[digest[k] & 15];
+    }
+    text[2 * size] = '\0';
+}
+
+}  // namespace d88list

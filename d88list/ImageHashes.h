@@ -1,0 +1,94 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The hashes that tell whether an image is a known dump: CRC-32, MD5 and
+// SHA-1 of the image as a D88 file of its own, and a SHA-1 of its data that
+// a renamed or write-protected copy shares.
+//
+// An image spans the bytes from its offset for its diskSize, and at least
+// its 688-byte header (a diskSize of 0, below 688 or negative spans the
+// header alone), as far as the file holds them: an image cut short by the
+// file's end is hashed over the bytes that are there. For a file of one
+// image whose diskSize is the file's size, crc32, md5 and sha1 are those of
+// the whole file.
+//
+// ImageHasher hashes the bytes while the listing walks the image's tracks,
+// as the reader reads them: the hasher takes every run the reader reports
+// from its next offset on, reads a gap in front of a run itself, and at the
+// end reads what the walk left out. The digests therefore never depend on
+// what the walk touched. With the tracks in order no byte is read twice for
+// it: the hasher starts with what the reader holds, the image's header
+// included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Crc32.h"
+#include "Md5.h"
+#include "Sha1.h"
+#include "d88/D88Reader.h"
+
+namespace d88list {
+
+// The first bytes of an image that its data hash takes as zero: the disk
+// name, the reserved bytes and the write-protect flag.
+constexpr std::int32_t kDataHashZeroedBytes = d88::kWriteProtectOffset + 1;
+
+struct ImageHashes {
+    std::int64_t size;  // the bytes hashed: the image's extent as far as the file holds it
+    std::uint8_t crc32[Crc32::kDigestSize];  // most significant byte first
+    std::uint8_t md5[Md5::kDigestSize];
+    std::uint8_t sha1[Sha1::kDigestSize];
+    std::uint8_t dataSha1[Sha1::kDigestSize];  // with the first kDataHashZeroedBytes as zero
+};
+
+// Hashers share one buffer for the bytes they read themselves: a process
+// hashes one image at a time.
+class ImageHasher {
+  public:
+    ImageHasher() = default;
+    ImageHasher(const ImageHasher&) = delete;
+    ImageHasher& operator=(const ImageHasher&) = delete;
+
+    // Starts on the image that `reader` has selected, and makes itself the
+    // reader's read observer, which first hands it the bytes the reader
+    // holds. The reader must live until finish. False, with nothing
+    // started, when no image is selected.
+    bool begin(D88Reader& reader);
+    // Reads what is still missing of the image, stops observing the reader
+    // and writes the digests to `hashes`. False when a read of the file
+    // failed (the reader's getFileError tells why), or when begin was not
+    // called or failed; `hashes` is then left alone.
+    bool finish(ImageHashes& hashes);
+
+    // The observer that begin sets: `context` is the hasher.
+    static void observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
+                        std::int32_t count);
+
+    // The bytes the hasher has read from the file itself, in gaps and at
+    // finish, since begin: 0 when the walk delivered every byte.
+    std::int64_t bytesReadItself() const { return readItself_; }
+
+  private:
+    // Hashes the next `count` bytes of the image, which start at next_.
+    void take(const std::uint8_t* bytes, std::int64_t count);
+    // Reads and hashes the image's bytes from next_ up to `upTo`.
+    void readUpTo(std::int64_t upTo);
+
+    D88Reader* reader_ = nullptr;
+    std::int64_t start_ = 0;  // the image's offset in the file
+    std::int64_t end_ = 0;    // where its bytes in the file end
+    std::int64_t next_ = 0;   // the offset of the next byte to hash
+    std::int64_t readItself_ = 0;
+    bool failed_ = false;  // a read of the file failed
+    Crc32 crc32_;
+    Md5 md5_;
+    Sha1 sha1_;
+    Sha1 dataSha1_;
+};
+
+// Writes the `size` bytes of `digest` as 2 * size lower-case hex digits to
+// `text`, followed by a terminating zero.
+void toHex(const std::uint8_t* digest, std::size_t size, char* text);
+
+}  // namespace d88list

@@ -1,0 +1,154 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include "Sha1.h"
+
+#include <cstring>
+
+namespace d88list {
+
+namespace {
+
+inline std::uint32_t be32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+inline std::uint32_t rotl(std::uint32_t x, int s) {
+    return (x << s) | (x >> (32 - s));
+}
+
+// The round functions of the four groups of 20 rounds, with their constants.
+struct Choose {
+    static constexpr std::uint32_t k = 0x5A827999u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return d ^ (b & (c ^ d));
+    }
+};
+struct Parity1 {
+    static constexpr std::uint32_t k = 0x6ED9EBA1u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+struct Majority {
+    static constexpr std::uint32_t k = 0x8F1BBCDCu;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return (b & c) | (d & (b | c));
+    }
+};
+struct Parity2 {
+    static constexpr std::uint32_t k = 0xCA62C1D6u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+
+// Word t of the message schedule, kept in a ring of 16: the block's own
+// words first, then each one made from four before it.
+template <int t>
+inline std::uint32_t word(std::uint32_t* w, const std::uint8_t* block) {
+    if constexpr (t < 16) {
+        w[t] = be32(block + 4 * t);
+    } else {
+        w[t & 15] = rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
+    }
+    return w[t & 15];
+}
+
+// Rounds t to t + 4. The five state words change roles from one round to
+// the next; naming them in turn instead of moving them costs nothing.
+template <typename Group, int t>
+inline void fiveRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                       std::uint32_t& e, std::uint32_t* w, const std::uint8_t* block) {
+    e += rotl(a, 5) + Group::f(b, c, d) + Group::k + word<t>(w, block);
+    b = rotl(b, 30);
+    d += rotl(e, 5) + Group::f(a, b, c) + Group::k + word<t + 1>(w, block);
+    a = rotl(a, 30);
+    c += rotl(d, 5) + Group::f(e, a, b) + Group::k + word<t + 2>(w, block);
+    e = rotl(e, 30);
+    b += rotl(c, 5) + Group::f(d, e, a) + Group::k + word<t + 3>(w, block);
+    d = rotl(d, 30);
+    a += rotl(b, 5) + Group::f(c, d, e) + Group::k + word<t + 4>(w, block);
+    c = rotl(c, 30);
+}
+
+// Twenty rounds of one group, from round t on.
+template <typename Group, int t>
+inline void twentyRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                         std::uint32_t& e, std::uint32_t* w, const std::uint8_t* block) {
+    fiveRounds<Group, t>(a, b, c, d, e, w, block);
+    fiveRounds<Group, t + 5>(a, b, c, d, e, w, block);
+    fiveRounds<Group, t + 10>(a, b, c, d, e, w, block);
+    fiveRounds<Group, t + 15>(a, b, c, d, e, w, block);
+}
+
+}  // namespace
+
+void Sha1::reset() {
+    state_[0] = 0x67452301u;
+    state_[1] = 0xEFCDAB89u;
+    state_[2] = 0x98BADCFEu;
+    state_[3] = 0x10325476u;
+    state_[4] = 0xC3D2E1F0u;
+    length_ = 0;
+    pendingCount_ = 0;
+}
+
+void Sha1::hashBlocks(const std::uint8_t* blocks, std::size_t count) {
+    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
+    for (; count > 0; --count, blocks += 64) {
+        std::uint32_t w[16];
+        const std::uint32_t aa = a, bb = b, cc = c, dd = d, ee = e;
+        twentyRounds<Choose, 0>(a, b, c, d, e, w, blocks);
+        twentyRounds<Parity1, 20>(a, b, c, d, e, w, blocks);
+        twentyRounds<Majority, 40>(a, b, c, d, e, w, blocks);
+        twentyRounds<Parity2, 60>(a, b, c, d, e, w, blocks);
+        a += aa;
+        b += bb;
+        c += cc;
+        d += dd;
+        e += ee;
+    }
+    state_[0] = a;
+    state_[1] = b;
+    state_[2] = c;
+    state_[3] = d;
+    state_[4] = e;
+}
+
+void Sha1::update(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
+    length_ += count;
+    if (pendingCount_ > 0) {
+        const std::size_t room = sizeof pending_ - pendingCount_;
+        const std::size_t taken = count < room ? count : room;
+        std::memcpy(pending_ + pendingCount_, bytes, taken);
+        pendingCount_ += taken;
+        bytes += taken;
+        count -= taken;
+        if (pendingCount_ < sizeof pending_) return;
+        hashBlocks(pending_, 1);
+        pendingCount_ = 0;
+    }
+    hashBlocks(bytes, count / 64);
+    const std::size_t rest = count % 64;
+    if (rest > 0) std::memcpy(pending_, bytes + (count - rest), rest);
+    pendingCount_ = rest;
+}
+
+void Sha1::finish(std::uint8_t* digest) {
+    // 0x80, zeros up to 8 bytes before a block's end, then the message's
+    // length in bits, most significant byte first.
+    const std::uint64_t bits = length_ * 8;
+    std::uint8_t padding[72] = {0x80};
+    const std::size_t padLength = (pendingCount_ < 56 ? 56 : 120) - pendingCount_;
+    for (int k = 0; k < 8; ++k) {
+        padding[padLength + static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(bits >> (56 - 8 * k));
+    }
+    update(padding, padLength + 8);
+    for (int k = 0; k < 5; ++k) {
+        for (int byte = 0; byte < 4; ++byte) {
+            digest[4 * k + byte] = static_cast<std::uint8_t>(state_[k] >> (24 - 8 * byte));
+        }
+    }
+    reset();
+}
+
+}  // namespace d88list

@@ -1,0 +1,98 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The published test vectors of CRC-32, MD5 (RFC 1321) and SHA-1 (RFC 3174,
+// FIPS 180), as a plain program: it needs no GoogleTest, so that the same
+// check runs where there is none, in the Windows build under wine and in the
+// browser build under node. Prints each failure and exits 1 on any.
+#include <cstdio>
+#include <cstring>
+
+#include "d88list/Crc32.h"
+#include "d88list/ImageHashes.h"
+#include "d88list/Md5.h"
+#include "d88list/Sha1.h"
+
+namespace {
+
+int failures = 0;
+
+struct Vector {
+    const char* text;
+    int repeat;  // the text fed this many times in a row
+    const char* digest;
+};
+
+template <typename Hash>
+void check(const char* name, const Vector& vector) {
+    Hash hash;
+    const std::size_t length = std::strlen(vector.text);
+    for (int i = 0; i < vector.repeat; ++i) {
+        hash.update(reinterpret_cast<const std::uint8_t*>(vector.text), length);
+    }
+    std::uint8_t digest[Hash::kDigestSize];
+    hash.finish(digest);
+    char text[2 * Hash::kDigestSize + 1];
+    d88list::toHex(digest, sizeof digest, text);
+    if (std::strcmp(text, vector.digest) != 0) {
+        std::printf("%s of \"%.20s\" x %d: %s, not %s\n", name, vector.text, vector.repeat, text,
+                    vector.digest);
+        ++failures;
+    }
+}
+
+// The million a's of the SHA-1 vectors, a thousand at a time.
+const char kThousandA[] =
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaa";
+static_assert(sizeof kThousandA - 1 == 1000, "a thousand a's");
+
+}  // namespace
+
+int main() {
+    const Vector md5[] = {
+        {"", 1, "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", 1, "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", 1, "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", 1, "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", 1, "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1,
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"1234567890", 8, "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    const Vector sha1[] = {
+        {"abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1,
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {kThousandA, 1000, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+        {"0123456701234567012345670123456701234567012345670123456701234567", 10,
+         "dea356a2cddd90c7a7ecedc5ebb563934f460452"},
+        {"", 1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    };
+    const Vector crc32[] = {
+        {"123456789", 1, "cbf43926"},
+        {"", 1, "00000000"},
+    };
+    for (const Vector& v : md5) check<d88list::Md5>("MD5", v);
+    for (const Vector& v : sha1) check<d88list::Sha1>("SHA-1", v);
+    for (const Vector& v : crc32) check<d88list::Crc32>("CRC-32", v);
+    std::printf("hash vectors: %d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
