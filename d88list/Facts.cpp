@@ -297,16 +297,18 @@ bool ImageTracks::next(TrackFacts& facts) {
         const std::int64_t nextStart = after != starts + startCount ? after->offset : INT64_MAX;
         const std::int64_t imageEnd = image_.offset + image_.extent;
         const std::int64_t limit = nextStart < imageEnd ? nextStart : imageEnd;
-        for (std::int32_t i = 0; i < facts.count; ++i) {
-            if (records[i].offset < limit) continue;
-            facts.count = i;
+        // The records are in stored order, so the first past the limit is
+        // found from the back.
+        std::int32_t kept = facts.count;
+        while (kept > 0 && records[kept - 1].offset >= limit) --kept;
+        if (kept < facts.count) {
+            facts.count = kept;
             if (nextStart <= imageEnd) {
                 facts.end = TrackEnd::kNextTrack;
                 facts.nextTrack = {after->image, after->track};
             } else {
                 facts.end = TrackEnd::kImageEnd;
             }
-            break;
         }
         // A walk that took its fill where the next track or the image's end
         // comes ended there.

@@ -226,23 +226,26 @@ void JsonView::track(const ImageFacts&, const TrackFacts& track) {
     for (std::int32_t i = 0; i < track.count; ++i) {
         const Record& record = track.records[i];
         json_.beginObject();
-        const struct {
-            const char* key;
-            std::int64_t value;
-        } fields[] = {{"c", record.c},
-                      {"h", record.h},
-                      {"r", record.r},
-                      {"n", record.n},
-                      {"sectorCount", record.sectorCount},
-                      {"density", record.density},
-                      {"deleted", record.deleted},
-                      {"status", record.status},
-                      {"dataSize", record.dataSize},
-                      {"offset", record.offset}};
-        for (const auto& field : fields) {
-            json_.key(field.key);
-            json_.number(field.value);
-        }
+        json_.key("c");
+        json_.number(record.c);
+        json_.key("h");
+        json_.number(record.h);
+        json_.key("r");
+        json_.number(record.r);
+        json_.key("n");
+        json_.number(record.n);
+        json_.key("sectorCount");
+        json_.number(record.sectorCount);
+        json_.key("density");
+        json_.number(record.density);
+        json_.key("deleted");
+        json_.number(record.deleted);
+        json_.key("status");
+        json_.number(record.status);
+        json_.key("dataSize");
+        json_.number(record.dataSize);
+        json_.key("offset");
+        json_.number(record.offset);
         json_.endObject();
     }
     json_.endArray();

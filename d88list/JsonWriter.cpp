@@ -4,39 +4,6 @@
 
 namespace d88list {
 
-void JsonWriter::value() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (hasItems_[depth_]) out_.put(',');
-    hasItems_[depth_] = true;
-}
-
-void JsonWriter::open(char bracket) {
-    value();
-    out_.put(bracket);
-    // Deeper than any document of d88list: the commas stay right at the limit.
-    if (depth_ < kMaxDepth) ++depth_;
-    hasItems_[depth_] = false;
-}
-
-void JsonWriter::close(char bracket) {
-    out_.put(bracket);
-    if (depth_ > 0) --depth_;
-}
-
-void JsonWriter::key(const char* name) {
-    string(name);
-    out_.put(':');
-    afterKey_ = true;
-}
-
-void JsonWriter::number(std::int64_t number) {
-    value();
-    out_.putNumber(number);
-}
-
 void JsonWriter::boolean(bool truth) {
     value();
     out_.put(truth ? "true" : "false");
@@ -49,7 +16,14 @@ void JsonWriter::null() {
 
 void JsonWriter::string(const char* text) {
     Output& out = beginString();
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    // The longest start that needs no escape goes out in one piece.
+    while (*p != '\0' && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20 &&
+           *p != 0x7F) {
+        ++p;
+    }
+    out.put(text, static_cast<std::size_t>(p - text));
+    for (; *p != '\0'; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);
         if (byte == '"' || byte == '\\') {
             out.put('\\');

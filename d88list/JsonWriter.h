@@ -4,7 +4,9 @@
 // and escapes strings, so that a view says only what goes where.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Output.h"
 
@@ -18,10 +20,29 @@ class JsonWriter {
     void endObject() { close('}'); }
     void beginArray() { open('['); }
     void endArray() { close(']'); }
-    // The key of the next value in an object.
-    void key(const char* name);
+    // The key of the next value in an object: one of d88list's own words,
+    // with nothing to escape. Inline, so that a literal's length is known
+    // where it is written.
+    template <std::size_t N>
+    void key(const char (&name)[N]) {
+        // The comma, the quoted name and the colon: one piece to put.
+        char piece[N + 3];
+        std::size_t at = 0;
+        if (hasItems_[depth_]) piece[at++] = ',';
+        hasItems_[depth_] = true;
+        piece[at++] = '"';
+        std::memcpy(piece + at, name, N - 1);
+        at += N - 1;
+        piece[at++] = '"';
+        piece[at++] = ':';
+        out_.put(piece, at);
+        afterKey_ = true;
+    }
 
-    void number(std::int64_t value);
+    void number(std::int64_t number) {
+        value();
+        out_.putNumber(number);
+    }
     void boolean(bool value);
     void null();
     // A string of text that needs no decoding: '"', '\' and control
@@ -36,9 +57,26 @@ class JsonWriter {
 
   private:
     static constexpr int kMaxDepth = 16;
-    void value();  // the comma before a value where one is needed
-    void open(char bracket);
-    void close(char bracket);
+    // The comma before a value where one is needed.
+    void value() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (hasItems_[depth_]) out_.put(',');
+        hasItems_[depth_] = true;
+    }
+    void open(char bracket) {
+        value();
+        out_.put(bracket);
+        // Deeper than any document of d88list: the commas stay right at the limit.
+        if (depth_ < kMaxDepth) ++depth_;
+        hasItems_[depth_] = false;
+    }
+    void close(char bracket) {
+        out_.put(bracket);
+        if (depth_ > 0) --depth_;
+    }
 
     Output& out_;
     int depth_ = 0;

@@ -196,6 +196,9 @@ int columnsOf(char32_t p) {
 
 std::size_t columnsOf(const char* text, std::size_t length) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t ascii = 0;
+    while (ascii < length && bytes[ascii] < 0x80) ++ascii;
+    if (ascii == length) return length;  // most text: one column a byte
     std::size_t columns = 0;
     while (length > 0) {
         char32_t point = 0;
