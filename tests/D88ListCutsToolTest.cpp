@@ -80,6 +80,15 @@ std::vector<CutCase> cutCases() {
           "stopped at sector 28 1 1 3 (track 57): image 0 has no track 57; filler: bytes 5120 to "
           "12287 are left by OP"},
          {"", "", "no track"}},
+        // The filler names the latest earlier run that placed bytes there.
+        {"ED's run ends after one sector, under CB's and OP's bytes",
+         standardDisk(40, 5, {{28, 0, 2}}).build(),
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, 1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+          "stopped at sector 28 0 2 3 (track 56): no such sector on the track; filler: bytes 1024 "
+          "to 4095 are left by CB, bytes 4096 to 12287 are left by OP"},
+         {"", "", "no sector"}},
         {"no image",
          Bytes{},
          {"  OP: not written: the file holds no image",
@@ -119,6 +128,10 @@ TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
             EXPECT_EQ(cut["track"], run.trackIndex);
             EXPECT_EQ(cut["first"], Json::array({run.c, run.h, run.r, 3}));
             EXPECT_EQ(cut["sectorsWanted"], run.length / 1024);
+            // A file that is not written has no filler.
+            if (cut["written"] == false) {
+                EXPECT_EQ(cut["filler"], Json::array());
+            }
             if (c.reasons[row].empty()) {
                 EXPECT_TRUE(cut["stop"].is_null());
                 EXPECT_EQ(cut["sectorsRead"], run.length / 1024);
@@ -274,6 +287,46 @@ TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
     const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(edRead, false));
     EXPECT_EQ(lines(text.out)[4],
               "  ED: not written: sector 28 0 1 3 (track 56): a read of the file failed");
+}
+
+// Every read of the file fails in turn: a cut that meets the failure is
+// not written and says "read error" with the sector it was reading; the
+// runs after it are judged on their own; and a file whose reads fail is
+// never said to hold no image.
+TEST(D88ListCutsToolTest, EachRunIsJudgedOnItsOwnAfterAReadError) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    const long reads = preadCount(d88listPath(), {"--json", disk}, dir.path());
+    ASSERT_GE(reads, 3);
+    bool opFailedAlone = false;
+    for (long call = 2; call <= reads; ++call) {
+        for (const bool shortFirst : {false, true}) {
+            SCOPED_TRACE("pread " + std::to_string(call) + (shortFirst ? ", short" : ""));
+            const RunResult result = runProgram(d88listPath(), {"--json", disk}, dir.path(),
+                                                preadFault(call, shortFirst));
+            const Json document = parseJson(result.out);
+            ASSERT_TRUE(document.is_object()) << result.out;
+            int failed = 0;
+            for (const Json& cut : document["cuts"]) {
+                ASSERT_TRUE(cut["stop"].is_null() || cut["stop"]["reason"] != "no image");
+                if (cut["stop"].is_null() || cut["stop"]["reason"] != "read error") continue;
+                ++failed;
+                EXPECT_EQ(cut["written"], false);
+                EXPECT_EQ(cut["filler"], Json::array());
+                EXPECT_EQ(cut["stop"]["sector"].size(), 4u);
+            }
+            const Json& cuts = document["cuts"];
+            if (!shortFirst && failed == 1 && cuts[0]["written"] == false) {
+                opFailedAlone = true;
+                EXPECT_EQ(cuts[1]["written"], true);
+                EXPECT_EQ(cuts[2]["written"], true);
+            }
+        }
+    }
+    // Some read is OP's run alone.
+    EXPECT_TRUE(opFailedAlone);
 }
 
 }  // namespace

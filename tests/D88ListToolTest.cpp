@@ -98,6 +98,12 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
             ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
             "  tracks 2 to 3: beyond the end of the file\n");
     for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
+    // The write-protect byte as it is, and a track that the file's end cuts
+    // short is no track cut by the record limit.
+    const Json json = parseJson(d88list({"--json", dir.file("disk.d88")}, dir.path()).out);
+    EXPECT_EQ(json["images"][1]["writeProtect"], 1);
+    EXPECT_EQ(json["images"][0]["writeProtect"], 0x10);
+    EXPECT_EQ(json["images"][2]["tracks"][1]["end"], "file end");
     EXPECT_TRUE(readableText(result.out));
 }
 
@@ -182,6 +188,27 @@ TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
         << cut.out;
 }
 
+// Records that differ in anything but R are never one entry: not in status,
+// data size or density, and identical IDs only where all else is equal.
+TEST(D88ListToolTest, RecordsThatDifferAreNeverCollapsed) {
+    TempDir dir;
+    std::vector<SectorRecord> records = {
+        sector(0, 0, 1, 3, 9),       sector(0, 0, 2, 3, 9), sector(0, 0, 3, 3, 9),
+        sector(0, 0, 4, 3, 9, 1000), sector(0, 0, 5, 3, 9), sector(0, 0, 6, 3, 9),
+        sector(0, 0, 7, 3, 9),       sector(0, 0, 7, 3, 9), sector(0, 0, 7, 3, 9)};
+    records[1].status = 0xB0;
+    records[5].density = 0x40;
+    records[8].status = 0x01;
+    const RunResult result =
+        d88list({dir.put("disk.d88", D88ImageBuilder().track(0, records).build())}, dir.path());
+    ASSERT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("  track 0 at offset 688: 0 0 1 3, 0 0 2 3 [data CRC error], "
+                              "0 0 3 3, 0 0 4 3 [1000 bytes], 0 0 5 3,\n"
+                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01]\n"),
+              std::string::npos)
+        << result.out;
+}
+
 // Disk names decode as Shift-JIS; a byte that does not decode, '"', '\' and
 // control characters are escaped, so one shown text has one reading.
 TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
@@ -206,6 +233,12 @@ TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
         {"the user-defined area", "\xF0\x40", "\\xF0@", "\xEF\xBF\xBD@"},
         {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c", "a\\\"b\\\\c"},
         {"control bytes", "\x1B[2J\x7F\x01", "\\x1B[2J\\x7F\\x01", "\\u001B[2J\\u007F\\u0001"},
+        {"a unit separator",
+         "A\x1F"
+         "B",
+         "A\\x1FB", "A\\u001FB"},
+        {"the last lead bytes of each row block", "\x9F\x40\xFC\x40", "檗髜", "檗髜"},
+        {"the invalid pair 81 7F", "\x81\x7F", "\\x81\\x7F", "\xEF\xBF\xBD\\u007F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
