@@ -315,22 +315,22 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{}, "missing file name"},
-        {{"--json"}, "missing file name"},
-        {{disk, disk}, "more than one file"},
-        {{"--json", "--json", disk}, "unknown option '--json'"},
-        {{"--jsn", "x"}, "unknown option '--jsn'"},
-        {{"-x", disk}, "unknown option '-x'"},
-        {{"--help", disk}, "unknown option '--help'"},
-        {{"--version", disk}, "unknown option '--version'"},
-        {{"--map", "--json", disk}, "--json and --map cannot be given together"},
+        {{}, "d88list: missing file name"},
+        {{"--json"}, "d88list: missing file name"},
+        {{disk, disk}, "d88list: more than one file"},
+        {{"--json", "--json", disk}, "d88list: unknown option '--json'"},
+        {{"--jsn", "x"}, "d88list: unknown option '--jsn'"},
+        {{"-x", disk}, "d88list: unknown option '-x'"},
+        {{"--help", disk}, "d88list: unknown option '--help'"},
+        {{"--version", disk}, "d88list: unknown option '--version'"},
+        {{"--map", "--json", disk}, "d88list: --json and --map cannot be given together"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
         const RunResult result = d88list(c.args, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "d88list: " + c.message + "\n" + usage);
+        EXPECT_EQ(result.err, c.message + "\n" + usage);
     }
 
     const RunResult help = d88list({"--help"}, dir.path());
