@@ -85,7 +85,7 @@ class TextView {
     std::int32_t imageRunFrom_ = -1, imageRunTo_ = -1, imageRunOf_ = -1;
     // A run of tracks that are earlier tracks, or that lie beyond the file.
     enum class TrackRun { kNone, kSame, kBeyond } trackRun_ = TrackRun::kNone;
-    std::int32_t runFrom_ = -1, runTo_ = -1, runImage_ = -1;
+    std::int32_t runFrom_ = -1, runTo_ = -1;
     TrackRef runFirstOf_ = {-1, -1}, runLastOf_ = {-1, -1};
     bool runInOrder_ = true;
     std::int32_t currentImage_ = -1;
