@@ -294,7 +294,21 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         EXPECT_EQ(lines(listed.out)[0], std::string("file \"") + c.shown + "\", 11088 bytes");
         EXPECT_TRUE(readableText(listed.out));
         const RunResult json = d88list({"--json", c.name}, dir.path());
-        EXPECT_TRUE(parseJson(json.out).is_object()) << json.out;
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        // A path that is not UTF-8 also comes as its bytes, so that a script
+        // can find the file again.
+        std::string hex;
+        for (const char* p = c.name; *p != '\0'; ++p) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[static_cast<unsigned char>(*p) >> 4];
+            hex += digits[static_cast<unsigned char>(*p) & 15];
+        }
+        if (std::string(c.name).find_first_of("\xC0\xE9\xED\xFF") != std::string::npos) {
+            EXPECT_EQ(document["pathBytes"], hex);
+        } else {
+            EXPECT_FALSE(document.contains("pathBytes"));
+        }
 
         const std::string missing = std::string("missing ") + c.name;
         const RunResult refused = d88list({missing}, dir.path());
