@@ -152,7 +152,9 @@ void Lines::piece(const char* separator, const char* text) {
 void Lines::piece(const char* separator, const char* text, std::size_t length) {
     const std::size_t separatorLength = std::strlen(separator);
     const std::size_t columns = columnsOf(text, length);
-    if (column_ + separatorLength + columns <= kColumns || empty_) {
+    // A piece that no line could hold is broken where it stands.
+    const bool tooWide = columns > kColumns - continuation_;
+    if (column_ + separatorLength + columns <= kColumns || empty_ || tooWide) {
         out_.put(separator, separatorLength);
         column_ += separatorLength;
     } else {
