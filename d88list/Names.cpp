@@ -71,8 +71,10 @@ void putByteEscapes(Output& out, const unsigned char* bytes, std::size_t length)
 using Decoder = std::size_t (*)(const unsigned char*, std::size_t, char32_t&);
 
 // Decodes `length` bytes with `decode` and writes them in `form`.
+// `backslashIsText`: a backslash shows as it is in the text form (a
+// Windows path's separator).
 void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Decoder decode,
-                Form form) {
+                Form form, bool backslashIsText) {
     std::size_t at = 0;
     while (at < length) {
         char32_t point = 0;
@@ -86,7 +88,7 @@ void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Dec
             ++at;
             continue;
         }
-        if (point == '"' || (point == '\\' && (form == Form::kJson || !kBackslashIsText))) {
+        if (point == '"' || (point == '\\' && (form == Form::kJson || !backslashIsText))) {
             out.put('\\');
             out.put(static_cast<char>(point));
         } else if (isControl(point)) {
@@ -161,12 +163,13 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
 }
 
 void putDiskName(Output& out, const char* name, std::size_t length, Form form) {
-    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, form);
+    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, form,
+               false);
 }
 
 void putPath(Output& out, const char* path, Form form) {
     putDecoded(out, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
-               form);
+               form, kBackslashIsText);
 }
 
 bool isUtf8(const char* text) {
