@@ -74,6 +74,22 @@ Bytes loopingFile() {
     return concat({first, second});
 }
 
+// 64 small images whose 164 track offsets each point at one of 16 headers
+// of count 0, 16 bytes apart: every walk would run on through all the
+// later images.
+Bytes smallImages() {
+    std::vector<Bytes> images;
+    for (int image = 0; image < 64; ++image) {
+        Bytes bytes = D88ImageBuilder().trailer(Bytes(16 * 16, 0)).build();
+        for (int t = 0; t < kTrackCount; ++t) {
+            putLe32(bytes, static_cast<std::size_t>(kTrackTableOffset + 4 * t),
+                    static_cast<std::uint32_t>(kDiskHeaderSize + 16 * (t % 16)));
+        }
+        images.push_back(bytes);
+    }
+    return concat(images);
+}
+
 struct FactCase {
     const char* what;
     Bytes file;
@@ -244,6 +260,22 @@ std::vector<FactCase> factCases() {
                                   "\n  tracks 1 to 163: each the same as an earlier "
                                   "track\n"))
                  << listing;
+         }},
+        {"64 small images whose tracks run on", smallImages(),
+         [](const Json& json, const std::string&) {
+             ASSERT_EQ(json["images"].size(), 64u);
+             for (const Json& image : json["images"]) {
+                 const Json& tracks = image["tracks"];
+                 ASSERT_EQ(tracks.size(), 164u);
+                 // Each walk ends where the next track starts, or at the image's end.
+                 for (std::size_t t = 0; t < 16; ++t) {
+                     EXPECT_EQ(tracks[t]["sectors"].size(), 1u);
+                     EXPECT_EQ(tracks[t]["end"], t < 15 ? "next track" : "image end");
+                 }
+                 for (std::size_t t = 16; t < 164; ++t) {
+                     EXPECT_EQ(tracks[t]["sameAs"]["track"], t % 16);
+                 }
+             }
          }},
         {"70 images", concat(seventy),
          [](const Json& json, const std::string& listing) {
