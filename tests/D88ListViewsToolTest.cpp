@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The views of d88list rendered from the same facts: the exact text and the
 // exact map of a damaged disk, and the JSON document of the same disk.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -128,6 +130,33 @@ TEST(D88ListViewsToolTest, MapRowsWrapWithinTheLine) {
                            std::string(16, '.') + "\n"),
               std::string::npos)
         << map.out;
+}
+
+// On a terminal the map is in colour, unless NO_COLOR is set; the terminal
+// comes from script(1), where it is there.
+TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
+    if (crlfTextStreams() || !testLauncher().empty() || ::access("/usr/bin/script", X_OK) != 0) {
+        GTEST_SKIP() << "needs script(1) and the program run natively";
+    }
+    TempDir dir;
+    dir.put("disk.d88", damagedDisk());
+    const std::string command = "'" + d88listPath() + "' --map disk.d88";
+    // An empty NO_COLOR asks for nothing.
+    RunOptions colour;
+    colour.env = {{"NO_COLOR", ""}};
+    const RunResult terminal =
+        runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir.path(), colour);
+    ASSERT_EQ(terminal.status, 0) << terminal.err;
+    EXPECT_NE(terminal.out.find("\x1B[1;32mO\x1B[0m"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\x1B[31mc\x1B[0m"), std::string::npos) << terminal.out;
+
+    RunOptions noColour;
+    noColour.env = {{"NO_COLOR", "1"}};
+    const RunResult plain =
+        runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir.path(), noColour);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find('\x1B'), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("   24.0 OoOOo"), std::string::npos) << plain.out;
 }
 
 }  // namespace
