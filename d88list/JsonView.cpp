@@ -135,7 +135,7 @@ void JsonView::begin(const FileFacts& file, const CutFacts (&)[kCutCount], const
     json_.key("format");
     json_.number(2);
     json_.key("file");
-    putPath(json_.beginString(), file.path, Form::kJson);
+    putPath(json_.beginString(), file.path, Escapes::kJson);
     json_.endString();
     if (!isUtf8(file.path)) {
         json_.key("pathBytes");
@@ -175,7 +175,7 @@ void JsonView::image(const ImageFacts& image) {
     json_.null();
     json_.key("name");
     putDiskName(json_.beginString(), image.name, static_cast<std::size_t>(image.nameLength),
-                Form::kJson);
+                Escapes::kJson);
     json_.endString();
     json_.key("nameBytes");
     json_.hex(image.name, static_cast<std::size_t>(image.nameLength));
@@ -287,7 +287,7 @@ void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     json_.key("errors");
     json_.beginArray();
     if (end.fileError != 0) {
-        putFileError(json_.beginString(), "read", end.path, end.fileError, Form::kJson);
+        putFileError(json_.beginString(), "read", end.path, end.fileError, Escapes::kJson);
         json_.endString();
     }
     json_.endArray();

@@ -79,7 +79,7 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         view.stopped(stop);
     }
     view.end(file, cuts, {path, fileError});
-    if (fileError != 0) putFileError(err, "read", path, fileError, Form::kText);
+    if (fileError != 0) putFileError(err, "read", path, fileError, Escapes::kText);
     return fileError == 0;
 }
 
@@ -90,15 +90,15 @@ const char* reasonText(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-void putFileError(Output& out, const char* what, const char* path, int error, Form form) {
+void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes) {
     out.put("d88list: cannot ");
     out.put(what);
     out.put(' ');
-    putPath(out, path, form);
+    putPath(out, path, escapes);
     out.put(": ");
     out.put(reasonText(error));
     // A JSON string holds the message without its line end.
-    if (form == Form::kText) out.put('\n');
+    if (escapes == Escapes::kText) out.put('\n');
 }
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,

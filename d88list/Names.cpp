@@ -70,17 +70,17 @@ void putByteEscapes(Output& out, const unsigned char* bytes, std::size_t length)
 
 using Decoder = std::size_t (*)(const unsigned char*, std::size_t, char32_t&);
 
-// Decodes `length` bytes with `decode` and writes them in `form`.
+// Decodes `length` bytes with `decode` and writes them with `escapes`.
 // `backslashIsText`: a backslash shows as it is in the text form (a
 // Windows path's separator).
 void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Decoder decode,
-                Form form, bool backslashIsText) {
+                Escapes escapes, bool backslashIsText) {
     std::size_t at = 0;
     while (at < length) {
         char32_t point = 0;
         const std::size_t n = decode(bytes + at, length - at, point);
         if (n == 0) {
-            if (form == Form::kText) {
+            if (escapes == Escapes::kText) {
                 putByteEscapes(out, bytes + at, 1);
             } else {
                 putUtf8(out, 0xFFFD);
@@ -88,11 +88,11 @@ void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Dec
             ++at;
             continue;
         }
-        if (point == '"' || (point == '\\' && (form == Form::kJson || !backslashIsText))) {
+        if (point == '"' || (point == '\\' && (escapes == Escapes::kJson || !backslashIsText))) {
             out.put('\\');
             out.put(static_cast<char>(point));
         } else if (isControl(point)) {
-            if (form == Form::kText) {
+            if (escapes == Escapes::kText) {
                 putByteEscapes(out, bytes + at, n);
             } else {
                 out.put("\\u00", 4);
@@ -162,14 +162,14 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
     return length;
 }
 
-void putDiskName(Output& out, const char* name, std::size_t length, Form form) {
-    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, form,
+void putDiskName(Output& out, const char* name, std::size_t length, Escapes escapes) {
+    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, escapes,
                false);
 }
 
-void putPath(Output& out, const char* path, Form form) {
+void putPath(Output& out, const char* path, Escapes escapes) {
     putDecoded(out, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
-               form, kBackslashIsText);
+               escapes, kBackslashIsText);
 }
 
 bool isUtf8(const char* text) {

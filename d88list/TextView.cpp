@@ -214,7 +214,7 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     lines_.begin(0, 4);
     lines_.piece("", "file \"");
-    putPath(phrase_.out(), file.path, Form::kText);
+    putPath(phrase_.out(), file.path, Escapes::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
     Output& p = phrase_.out();
@@ -403,7 +403,7 @@ void TextView::image(const ImageFacts& image) {
     p.put(':');
     putWords(lines_, "", phrase_);
     p.put("name \"");
-    putDiskName(p, image.name, static_cast<std::size_t>(image.nameLength), Form::kText);
+    putDiskName(p, image.name, static_cast<std::size_t>(image.nameLength), Escapes::kText);
     p.put("\",");
     lines_.piece(" ", phrase_.text(), phrase_.length());
     phrase_.clear();

@@ -124,9 +124,9 @@ class MapView {
     const CutFacts* cuts_ = nullptr;
 };
 
-// "d88list: cannot WHAT PATH: REASON" with the path in `form`; in text, a
+// "d88list: cannot WHAT PATH: REASON" with the path escaped as `escapes`; in text, a
 // line of its own.
-void putFileError(Output& out, const char* what, const char* path, int error, Form form);
+void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes);
 // The text of an error value of the reader or of the system (errno).
 const char* reasonText(int error);
 
