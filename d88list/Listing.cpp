@@ -85,22 +85,6 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
 
 }  // namespace
 
-const char* reasonText(int error) {
-    if (error == D88Reader::kNotAFile) return "not a regular file or block device";
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
-
-void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes) {
-    out.put("d88list: cannot ");
-    out.put(what);
-    out.put(' ');
-    putPath(out, path, escapes);
-    out.put(": ");
-    out.put(reasonText(error));
-    // A JSON string holds the message without its line end.
-    if (escapes == Escapes::kText) out.put('\n');
-}
-
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
               bool colour) {
     const Budget budget = budgetOf(view, reader.getFileSize());

@@ -12,6 +12,7 @@
 
 #include "Facts.h"
 #include "JsonWriter.h"
+#include "Messages.h"
 #include "Names.h"
 #include "Output.h"
 
@@ -123,11 +124,5 @@ class MapView {
     bool colour_;
     const CutFacts* cuts_ = nullptr;
 };
-
-// "d88list: cannot WHAT PATH: REASON" with the path escaped as `escapes`; in text, a
-// line of its own.
-void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes);
-// The text of an error value of the reader or of the system (errno).
-const char* reasonText(int error);
 
 }  // namespace d88list

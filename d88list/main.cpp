@@ -14,8 +14,8 @@
 #endif
 
 #include "Listing.h"
+#include "Messages.h"
 #include "Names.h"
-#include "Views.h"
 #include "d88/D88Reader.h"
 #include "tool/Streams.h"
 
