@@ -159,4 +159,34 @@ TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
     EXPECT_NE(plain.out.find("   24.0 OoOOo"), std::string::npos) << plain.out;
 }
 
+// d88list's own code allocates nothing, whatever the view: every allocation
+// is the C library's or the dynamic loader's.
+TEST(D88ListViewsToolTest, OnlyTheCLibraryAllocates) {
+    const std::string shim = preloadShim();
+    if (shim.empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    dir.put("disk.d88", damagedDisk());
+    for (const char* view : {"", "--json", "--map"}) {
+        SCOPED_TRACE(view);
+        const std::string log = dir.file("allocations.log");
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
+        std::vector<std::string> args = {"disk.d88"};
+        if (*view != '\0') args.insert(args.begin(), view);
+        const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
+        ASSERT_EQ(result.status, 0);
+        const Bytes text = readFile(log);
+        const std::string lines(text.begin(), text.end());
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = lines.substr(start, end - start);
+            EXPECT_TRUE(line.find("/libc.so.6") != std::string::npos ||
+                        line.find("/ld-linux") != std::string::npos)
+                << "allocated outside the C library: " << line;
+        }
+    }
+}
+
 }  // namespace
