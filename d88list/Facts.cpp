@@ -364,6 +364,94 @@ Layout ImageTracks::layout() const {
     return most;
 }
 
+namespace {
+
+// Why the run of `cut` stopped, told truly from the reader's stop, the
+// record where it stopped (into `found`, when there is one) and the file's
+// size. The selection of image 0 has been made.
+StopReason stopReasonOf(D88Reader& reader, const FileFacts& file, const CutResult& result,
+                        CutFacts& cut, Record* found, int& fileError) {
+    using Status = D88Reader::SectorStatus;
+    if (result.action == CutAction::kReadError) return StopReason::kReadError;
+    switch (cut.stop.status) {
+        case Status::kFound:
+            return StopReason::kNone;
+        case Status::kNoTrack:
+            return StopReason::kNoTrack;
+        case Status::kNoSector:
+            return missingReason(reader, cut.stop, fileError);
+        case Status::kShortSector:
+            break;
+        case Status::kReadError:
+            return StopReason::kReadError;
+    }
+    // A record that is there but did not fill its chunk: stored short, or
+    // cut off by the file's end.
+    Record record{};
+    const bool there = reader.findSector(cut.stop.trackIndex, cut.stop.c, cut.stop.h, cut.stop.r,
+                                         cut.stop.n, &record) == Status::kFound;
+    if (takeFileError(reader, fileError) != 0) return StopReason::kReadError;
+    if (!there) return StopReason::kShortSector;
+    *found = record;
+    cut.stopDataSize = record.dataSize;
+    if (file.fileSize >= 0 && record.offset + kSectorHeaderSize + record.dataSize > file.fileSize) {
+        return StopReason::kFileEnd;
+    }
+    return StopReason::kShortSector;
+}
+
+// The run's sectors whose bytes the file holds, the stopping one (`found`,
+// when not null) too: where each lies, and a warning for each that the disk
+// flags or that lies outside its own track's records.
+void addSectors(D88Reader& reader, CutFacts& cut, const Record* found, std::int64_t imageEnd) {
+    const CutEntry& entry = *cut.entry;
+    std::int32_t track = entry.trackIndex, c = entry.c, h = entry.h, r = entry.r;
+    const std::int32_t sectors = cut.sectorsRead + (found != nullptr ? 1 : 0);
+    for (std::int32_t k = 0; k < sectors; ++k) {
+        Record record{};
+        if (k < cut.sectorsRead) {
+            if (reader.findSector(track, c, h, r, entry.n, &record) !=
+                D88Reader::SectorStatus::kFound) {
+                return;
+            }
+        } else {
+            record = *found;
+        }
+        cut.sectorOffsets[cut.sectorCount++] = record.offset;
+        Warning warning{track, record, false, {-1, -1}, false};
+        warning.flagged = record.status != 0 || record.deleted != 0 || record.density != 0;
+        const Start* area = lastStartUpTo(record.offset);
+        if (area != nullptr && area->offset > reader.getTrackOffset(track)) {
+            warning.area = {area->image, area->track};
+        }
+        warning.pastImageEnd = record.offset >= imageEnd;
+        if (warning.flagged || warning.area.image >= 0 || warning.pastImageEnd) {
+            cut.warnings[cut.warningCount++] = warning;
+        }
+        stepSector(track, c, h, r);
+    }
+}
+
+// The rest of a written file: what the latest earlier run left in the buffer
+// there, or zero bytes beyond every earlier run. `placed` holds the bytes
+// that each run placed at the start of the buffer.
+void addFiller(CutFacts& cut, int row, const std::int32_t (&placed)[kCutCount]) {
+    const CutEntry& entry = *cut.entry;
+    const std::int32_t end = entry.skip + entry.size;
+    std::int32_t covered = entry.skip + cut.bytesFromDisk;
+    for (int earlier = row - 1; earlier >= 0 && covered < end; --earlier) {
+        if (placed[earlier] <= covered) continue;
+        const std::int32_t upTo = placed[earlier] < end ? placed[earlier] : end;
+        cut.filler[cut.fillerCount++] = {covered - entry.skip, upTo - entry.skip - 1, earlier};
+        covered = upTo;
+    }
+    if (covered < end) {
+        cut.filler[cut.fillerCount++] = {covered - entry.skip, end - entry.skip - 1, -1};
+    }
+}
+
+}  // namespace
+
 void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutCount],
                 Layout& layout, int& fileError) {
     takeFileError(reader, fileError);
@@ -384,6 +472,7 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
         const std::int32_t chunk = 128 << entry.n;
         cut.sectorsWanted = (length + chunk - 1) / chunk;
 
+        // quorbel's decision, from the shared routine.
         const CutResult result = runCut(reader, entry);
         if (fileError == 0) fileError = result.readError;
         cut.stop = result.stop;
@@ -392,44 +481,15 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
         cut.written = result.action == CutAction::kWrite;
         cut.refused = result.action == CutAction::kInputFile;
 
-        using Status = D88Reader::SectorStatus;
         Record found{};
-        bool stopFound = false;
+        found.offset = -1;
         if (!selected) {
             cut.reason = selectionFailedToRead ? StopReason::kReadError : StopReason::kNoImage;
-        } else if (result.action == CutAction::kReadError) {
-            cut.reason = StopReason::kReadError;
         } else {
-            switch (cut.stop.status) {
-                case Status::kFound:
-                    cut.reason = StopReason::kNone;
-                    break;
-                case Status::kNoTrack:
-                    cut.reason = StopReason::kNoTrack;
-                    break;
-                case Status::kNoSector:
-                    cut.reason = missingReason(reader, cut.stop, fileError);
-                    break;
-                case Status::kShortSector:
-                    stopFound = reader.findSector(cut.stop.trackIndex, cut.stop.c, cut.stop.h,
-                                                  cut.stop.r, cut.stop.n, &found) == Status::kFound;
-                    if (takeFileError(reader, fileError) != 0) {
-                        cut.reason = StopReason::kReadError;
-                    } else if (stopFound && file.fileSize >= 0 &&
-                               found.offset + kSectorHeaderSize + found.dataSize > file.fileSize) {
-                        cut.reason = StopReason::kFileEnd;
-                        cut.stopDataSize = found.dataSize;
-                    } else {
-                        cut.reason = StopReason::kShortSector;
-                        cut.stopDataSize = found.dataSize;
-                    }
-                    break;
-                case Status::kReadError:
-                    cut.reason = StopReason::kReadError;
-                    break;
-            }
+            cut.reason = stopReasonOf(reader, file, result, cut, &found, fileError);
         }
-        if (cut.reason != StopReason::kNone && cut.stop.status == Status::kFound) {
+        // A stop with no sector of its own names the run's first.
+        if (cut.reason != StopReason::kNone && cut.stop.status == D88Reader::SectorStatus::kFound) {
             cut.stop = {cut.stop.status, entry.trackIndex, entry.c, entry.h, entry.r, entry.n, 0};
         }
         cut.firstMissing = cut.sectorsRead == 0 && (cut.reason == StopReason::kNoTrack ||
@@ -444,49 +504,13 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
         cut.bytesFromDisk = inFile(placed[row]);
         cut.stopBytes = cut.bytesFromDisk - inFile(result.counted);
 
-        // The sectors whose bytes the file holds, the stopping one's too:
-        // each that the disk flags, or that lies outside its own track's
-        // records, is a warning.
-        std::int32_t track = entry.trackIndex, c = entry.c, h = entry.h, r = entry.r;
-        const std::int32_t sectors = cut.sectorsRead + (stopFound ? 1 : 0);
-        for (std::int32_t k = 0; k < sectors && cut.reason != StopReason::kReadError; ++k) {
-            Record record{};
-            if (k < cut.sectorsRead) {
-                if (reader.findSector(track, c, h, r, entry.n, &record) != Status::kFound) break;
-            } else {
-                record = found;
-            }
-            cut.sectorOffsets[cut.sectorCount++] = record.offset;
-            Warning warning{track, record, false, {-1, -1}, false};
-            warning.flagged = record.status != 0 || record.deleted != 0 || record.density != 0;
-            const std::int64_t own = reader.getTrackOffset(track);
-            const Start* area = lastStartUpTo(record.offset);
-            if (area != nullptr && area->offset > own) warning.area = {area->image, area->track};
-            warning.pastImageEnd = record.offset >= imageEnd;
-            if (warning.flagged || warning.area.image >= 0 || warning.pastImageEnd) {
-                cut.warnings[cut.warningCount++] = warning;
-            }
-            stepSector(track, c, h, r);
+        if (cut.reason != StopReason::kReadError) {
+            addSectors(reader, cut, found.offset >= 0 ? &found : nullptr, imageEnd);
+            // A read of d88list's own that fails is reported; quorbel's
+            // decision stands.
+            takeFileError(reader, fileError);
         }
-        if (takeFileError(reader, fileError) != 0) {
-            cut.reason = StopReason::kReadError;
-            cut.written = false;
-        }
-
-        // The rest of the file is what the latest earlier run left in the
-        // buffer there, or zero bytes beyond every earlier run. A file that
-        // is not written has none.
-        if (!cut.written) continue;
-        std::int32_t covered = entry.skip + cut.bytesFromDisk;
-        for (int earlier = row - 1; earlier >= 0 && covered < end; --earlier) {
-            if (placed[earlier] <= covered) continue;
-            const std::int32_t upTo = placed[earlier] < end ? placed[earlier] : end;
-            cut.filler[cut.fillerCount++] = {covered - entry.skip, upTo - entry.skip - 1, earlier};
-            covered = upTo;
-        }
-        if (covered < end) {
-            cut.filler[cut.fillerCount++] = {covered - entry.skip, end - entry.skip - 1, -1};
-        }
+        if (cut.written) addFiller(cut, row, placed);
     }
 
     layout = Layout{false, 0, 0, 0, 0};
