@@ -43,7 +43,8 @@ class Lines {
     bool empty_ = true;  // nothing but the indent on this line yet
 };
 
-// A piece of text built with the Output interface, for Lines to place.
+// A piece of text built with the Output interface, for Lines to place. Its
+// bytes live in one static buffer: one phrase is built at a time.
 class Phrase {
   public:
     Phrase();
