@@ -98,6 +98,9 @@ foreach(package quorbel libd88-dev)
     install(FILES ${QUORBEL_DEBIAN_CHANGELOG}${QUORBEL_SUFFIX}
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
+# The schema of d88list's JSON documents, for scripts that read them.
+install(FILES docs/d88list.schema.json DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorbel
+        COMPONENT runtime)
 
 install(TARGETS d88 EXPORT d88Targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development

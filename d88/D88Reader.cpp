@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "D88Reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The format's constants and helpers, and the stream the reader reads through.
@@ -137,24 +138,27 @@ D88Reader::SectorRecord recordOf(const std::uint8_t* header, std::int64_t offset
 D88Reader::SectorStatus D88Reader::scanTrack(std::int32_t trackIndex, std::int32_t c,
                                              std::int32_t h, std::int32_t r, std::int32_t n,
                                              std::uint8_t* header) {
-    const std::int64_t position = trackPosition(trackIndex);
-    if (position < 0 || !file.seekTo(position)) return SectorStatus::kNoTrack;
-
-    // 64 bits: a hostile track can run on far past any sectorCount.
-    for (std::int64_t index = 0;; ++index) {
-        if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
-            return file.lastReadFailed() ? SectorStatus::kReadError : SectorStatus::kNoSector;
-        }
-        const std::int32_t sectorCount = readLe16(header + kSectorCountOffset);
-        // A count of 0 ends the scan before the ID is looked at.
-        if (sectorCount == 0) return SectorStatus::kNoSector;
-        if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+    // No bound on the records: a hostile track can run on far past any
+    // sectorCount, and the lookup follows it as far as the file goes.
+    const WalkEnd end =
+        walkTrack(trackIndex, kLookup, INT64_MAX, [&](const std::uint8_t* read, std::int64_t) {
+            std::memcpy(header, read, kSectorHeaderSize);
+            return read[0] == c && read[1] == h && read[2] == r && read[3] == n;
+        });
+    switch (end) {
+        case WalkEnd::kFound:
             return SectorStatus::kFound;
-        }
-        if (!file.skip(readLe16(header + kDataSizeOffset))) return SectorStatus::kNoSector;
-        // Each header's own count decides whether the track ends here.
-        if (index == sectorCount - 1) return SectorStatus::kNoSector;
+        case WalkEnd::kNoTrack:
+            return SectorStatus::kNoTrack;
+        case WalkEnd::kReadError:
+            return SectorStatus::kReadError;
+        case WalkEnd::kLastRecord:
+        case WalkEnd::kFull:
+        case WalkEnd::kFileEnd:
+        case WalkEnd::kCountZero:
+            break;
     }
+    return SectorStatus::kNoSector;
 }
 
 D88Reader::SectorStatus D88Reader::findSector(std::int32_t trackIndex, std::int32_t c,
@@ -230,35 +234,41 @@ std::int32_t D88Reader::readSectors(std::int32_t trackIndex, std::int32_t c, std
 }
 
 template <typename Visit>
-D88Reader::TrackEnd D88Reader::walkTrack(std::int32_t trackIndex, std::int64_t maxCount,
-                                         Visit visit) {
+D88Reader::WalkEnd D88Reader::walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount,
+                                        Visit visit) {
     const std::int64_t position = trackPosition(trackIndex);
-    if (position < 0 || !file.seekTo(position)) return TrackEnd::kNoTrack;
+    if (position < 0 || !file.seekTo(position)) return WalkEnd::kNoTrack;
 
     std::uint8_t header[kSectorHeaderSize];
     for (std::int64_t index = 0; index < maxCount; ++index) {
         const std::int64_t offset = file.position();
         if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
-            return file.lastReadFailed() ? TrackEnd::kReadError : TrackEnd::kFileEnd;
+            return file.lastReadFailed() ? WalkEnd::kReadError : WalkEnd::kFileEnd;
         }
-        visit(header, offset);
-        if (!file.skip(readLe16(header + kDataSizeOffset))) return TrackEnd::kFileEnd;
-        // No stop on a count of 0 here: such a header never ends the listing.
-        if (index == readLe16(header + kSectorCountOffset) - 1) {
+        const std::int32_t sectorCount = readLe16(header + kSectorCountOffset);
+        // The one difference of the two walks: a count of 0 ends a lookup,
+        // before its ID is looked at, but never a listing.
+        if (walk == kLookup && sectorCount == 0) return WalkEnd::kCountZero;
+        // A visit that stops the walk leaves the stream at the record's data.
+        if (visit(header, offset)) return WalkEnd::kFound;
+        if (!file.skip(readLe16(header + kDataSizeOffset))) return WalkEnd::kFileEnd;
+        // Each header's own count decides whether the track ends here.
+        if (index == sectorCount - 1) {
             // The last record is whole only if the file holds all its data.
-            return file.holdsUpTo(file.position()) ? TrackEnd::kLastRecord : TrackEnd::kFileEnd;
+            return file.holdsUpTo(file.position()) ? WalkEnd::kLastRecord : WalkEnd::kFileEnd;
         }
     }
-    return TrackEnd::kFull;
+    return WalkEnd::kFull;
 }
 
 std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
                                       std::int32_t maxLength) {
     std::int32_t count = 0;
-    walkTrack(trackIndex, maxLength < 0 ? 0 : maxLength / kSectorIdSize,
+    walkTrack(trackIndex, kListing, maxLength < 0 ? 0 : maxLength / kSectorIdSize,
               [&](const std::uint8_t* header, std::int64_t) {
                   std::memcpy(dest + count, header + kSectorIdOffset, kSectorIdSize);
                   count += kSectorIdSize;
+                  return false;
               });
     return count;
 }
@@ -266,10 +276,31 @@ std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* des
 std::int32_t D88Reader::listSectors(std::int32_t trackIndex, SectorRecord* dest,
                                     std::int32_t maxCount, TrackEnd* end) {
     std::int32_t count = 0;
-    const TrackEnd ended = walkTrack(trackIndex, maxCount < 0 ? 0 : maxCount,
-                                     [&](const std::uint8_t* header, std::int64_t offset) {
-                                         dest[count++] = recordOf(header, offset);
-                                     });
-    if (end != nullptr) *end = ended;
+    const WalkEnd ended = walkTrack(trackIndex, kListing, maxCount < 0 ? 0 : maxCount,
+                                    [&](const std::uint8_t* header, std::int64_t offset) {
+                                        dest[count++] = recordOf(header, offset);
+                                        return false;
+                                    });
+    if (end == nullptr) return count;
+    // A listing neither finds nor meets a count of 0: the rest map one to one.
+    switch (ended) {
+        case WalkEnd::kLastRecord:
+            *end = TrackEnd::kLastRecord;
+            break;
+        case WalkEnd::kFull:
+        case WalkEnd::kFound:
+        case WalkEnd::kCountZero:
+            *end = TrackEnd::kFull;
+            break;
+        case WalkEnd::kFileEnd:
+            *end = TrackEnd::kFileEnd;
+            break;
+        case WalkEnd::kReadError:
+            *end = TrackEnd::kReadError;
+            break;
+        case WalkEnd::kNoTrack:
+            *end = TrackEnd::kNoTrack;
+            break;
+    }
     return count;
 }

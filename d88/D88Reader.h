@@ -157,6 +157,11 @@ class D88Reader {
     std::int32_t listSectors(std::int32_t trackIndex, SectorRecord* dest, std::int32_t maxCount,
                              TrackEnd* end);
 
+    // Where image `imageIndex` of the chain starts in the file, as open found
+    // it; -1 for an index outside 0 to getImageCount() - 1.
+    std::int64_t getImageStart(std::int32_t imageIndex) const {
+        return imageIndex >= 0 && imageIndex < imageCount ? imageOffsets[imageIndex] : -1;
+    }
     // The number of images that the last successful open found, 0 to 64; 0
     // when closed.
     std::int32_t getImageCount() const { return imageCount; }
@@ -178,6 +183,12 @@ class D88Reader {
     // Where track `trackIndex` of the selected image starts in the file, or
     // -1 when the sector operations would find no such track (kNoTrack).
     std::int64_t getTrackOffset(std::int32_t trackIndex) const { return trackPosition(trackIndex); }
+    // Entry `trackIndex` of the selected image's track table as stored (0 for
+    // no such track, possibly negative or beyond the image); 0 for an index
+    // outside 0 to 163.
+    std::int32_t getTrackTableEntry(std::int32_t trackIndex) const {
+        return trackIndex >= 0 && trackIndex < d88::kTrackCount ? trackOffsets[trackIndex] : 0;
+    }
 
     // In the manner of ferror: 0 while every read of the file since the last
     // open (or clearFileError) delivered what the file holds, the end of the
@@ -230,11 +241,18 @@ class D88Reader {
     // no file, index out of range, no such track, or an offset outside the
     // image.
     std::int64_t trackPosition(std::int32_t trackIndex) const;
-    // Walks the records of track `trackIndex`, calling visit(header, offset)
-    // for each header read until the track's last record, `maxCount`
-    // records, or the end of the readable file. Returns why it ended.
+    // The one track walker, for the lookups and the listings alike. They
+    // differ in one rule only: a header with a sectorCount of 0 ends a
+    // lookup (kCountZero) but is listed like any other.
+    enum Walk { kLookup, kListing };
+    // Why a walk ended: a TrackEnd, or one of the two ends of a lookup.
+    enum class WalkEnd { kLastRecord, kFull, kFileEnd, kReadError, kNoTrack, kCountZero, kFound };
+    // Walks the records of track `trackIndex` in stored order, calling
+    // visit(header, offset) for each header read, until visit returns true
+    // (kFound, the stream at that record's data), the track's last record,
+    // `maxCount` records, or the end of the readable file.
     template <typename Visit>
-    TrackEnd walkTrack(std::int32_t trackIndex, std::int64_t maxCount, Visit visit);
+    WalkEnd walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount, Visit visit);
     // The walk of findSector: kFound with the sector's header in `header`
     // (16 bytes) and the stream at its data, or why it was not found.
     SectorStatus scanTrack(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,

@@ -1,27 +1,25 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
-// The listing of a D88 file, as text for people or as one JSON document for
-// scripts: the file, each image with its tracks and sector records, and the
-// three cuts that quorbel makes of it, with what stopped each run.
+// The listing of a D88 file: its facts (Facts.h), gathered track by track
+// and rendered as they come in one of the views (Views.h): the text for
+// people, the JSON document for scripts, or the map.
 #pragma once
 
-#include "Names.h"
 #include "Output.h"
 #include "d88/D88Reader.h"
 
 namespace d88list {
 
-// Lists the file that `reader` has open, at `path`, to `out` in `form`.
-// Every message for standard error (a read error of the file) goes to
-// `err` once the listing is out, and into the JSON document too. Returns
-// false when a read of the file failed.
-// The text of an error value of the reader or of the system (errno).
-const char* reasonText(int error);
+enum class View { kText, kJson, kMap };
 
-// "d88list: cannot WHAT PATH: REASON" with the path in `form`; in text, a
-// line of its own.
-void putFileError(Output& out, const char* what, const char* path, int error, Form form);
-
-bool listFile(D88Reader& reader, const char* path, Form form, Output& out, Output& err);
+// Lists the file that `reader` has open, at `path`, to `out` as `view`; a
+// map in colour when `colour` is set. A read error of the file goes to
+// `err` as a message once the listing is out (and into the JSON document
+// too). Returns false when a read of the file failed. The text stays
+// within 5 bytes per byte of the file plus 256 KiB, the JSON within 10 bytes
+// per byte plus 2 MiB, whatever the file holds: what would pass that is
+// left out, with a remark.
+bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
+              bool colour = false);
 
 }  // namespace d88list

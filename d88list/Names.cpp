@@ -26,6 +26,12 @@ int trailIndex(unsigned char trail) {
     return -1;
 }
 
+#ifdef _WIN32
+constexpr bool kBackslashIsText = true;
+#else
+constexpr bool kBackslashIsText = false;
+#endif
+
 bool isControl(char32_t point) {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F);
 }
@@ -64,15 +70,17 @@ void putByteEscapes(Output& out, const unsigned char* bytes, std::size_t length)
 
 using Decoder = std::size_t (*)(const unsigned char*, std::size_t, char32_t&);
 
-// Decodes `length` bytes with `decode` and writes them in `form`.
+// Decodes `length` bytes with `decode` and writes them with `escapes`.
+// `backslashIsText`: a backslash shows as it is in the text form (a
+// Windows path's separator).
 void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Decoder decode,
-                Form form) {
+                Escapes escapes, bool backslashIsText) {
     std::size_t at = 0;
     while (at < length) {
         char32_t point = 0;
         const std::size_t n = decode(bytes + at, length - at, point);
         if (n == 0) {
-            if (form == Form::kText) {
+            if (escapes == Escapes::kText) {
                 putByteEscapes(out, bytes + at, 1);
             } else {
                 putUtf8(out, 0xFFFD);
@@ -80,11 +88,11 @@ void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Dec
             ++at;
             continue;
         }
-        if (point == '"' || point == '\\') {
+        if (point == '"' || (point == '\\' && (escapes == Escapes::kJson || !backslashIsText))) {
             out.put('\\');
             out.put(static_cast<char>(point));
         } else if (isControl(point)) {
-            if (form == Form::kText) {
+            if (escapes == Escapes::kText) {
                 putByteEscapes(out, bytes + at, n);
             } else {
                 out.put("\\u00", 4);
@@ -154,13 +162,56 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
     return length;
 }
 
-void putDiskName(Output& out, const char* name, std::size_t length, Form form) {
-    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, form);
+void putDiskName(Output& out, const char* name, std::size_t length, Escapes escapes) {
+    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, escapes,
+               false);
 }
 
-void putPath(Output& out, const char* path, Form form) {
+void putPath(Output& out, const char* path, Escapes escapes) {
     putDecoded(out, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
-               form);
+               escapes, kBackslashIsText);
+}
+
+bool isUtf8(const char* text) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        char32_t point = 0;
+        const std::size_t n = decodeUtf8(bytes, left, point);
+        if (n == 0) return false;
+        bytes += n;
+        left -= n;
+    }
+    return true;
+}
+
+int columnsOf(char32_t p) {
+    // The wide and fullwidth blocks of East Asian scripts; ambiguous
+    // characters count as narrow, as terminals outside East Asia show them.
+    const bool wide = (p >= 0x1100 && p <= 0x115F) || (p >= 0x2E80 && p <= 0x303E) ||
+                      (p >= 0x3041 && p <= 0x33FF) || (p >= 0x3400 && p <= 0x4DBF) ||
+                      (p >= 0x4E00 && p <= 0x9FFF) || (p >= 0xA000 && p <= 0xA4CF) ||
+                      (p >= 0xAC00 && p <= 0xD7A3) || (p >= 0xF900 && p <= 0xFAFF) ||
+                      (p >= 0xFE30 && p <= 0xFE4F) || (p >= 0xFF00 && p <= 0xFF60) ||
+                      (p >= 0xFFE0 && p <= 0xFFE6) || (p >= 0x20000 && p <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+std::size_t columnsOf(const char* text, std::size_t length) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t ascii = 0;
+    while (ascii < length && bytes[ascii] < 0x80) ++ascii;
+    if (ascii == length) return length;  // most text: one column a byte
+    std::size_t columns = 0;
+    while (length > 0) {
+        char32_t point = 0;
+        std::size_t n = decodeUtf8(bytes, length, point);
+        if (n == 0) n = 1;  // not text: one column, as an escape would be wider anyway
+        columns += n == 1 ? 1 : static_cast<std::size_t>(columnsOf(point));
+        bytes += n;
+        length -= n;
+    }
+    return columns;
 }
 
 }  // namespace d88list

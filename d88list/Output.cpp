@@ -49,6 +49,8 @@ Output::Output(std::FILE* stream) : stream_(stream) {
 #endif
 }
 
+Output::Output(Sink sink, void* context) : sink_(sink), context_(context) {}
+
 // The part of put for text that does not fit what is left of the buffer.
 void Output::putInPieces(const char* text, std::size_t length) {
     while (length > 0) {
@@ -63,17 +65,41 @@ void Output::putInPieces(const char* text, std::size_t length) {
 }
 
 void Output::putNumber(std::int64_t value) {
-    char digits[24];
-    std::size_t at = sizeof digits;
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     // Counted on the magnitude as unsigned, so that the smallest value has one too.
     std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        digits[--at] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits[--at] = '-';
-    put(digits + at, sizeof digits - at);
+    std::size_t length = 1;
+    for (std::uint64_t power = 10; length < 20 && magnitude >= power; power *= 10) ++length;
+    if (value < 0) ++length;
+    // The digits go straight into the buffer where they fit, from the last
+    // one back, two at a time.
+    char digits[24];
+    const bool direct = length <= kBufferSize - used_;
+    char* at = (direct ? buffer_ + used_ : digits) + length;
+    while (magnitude >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        *--at = kPairs[pair + 1];
+        *--at = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+        const std::size_t pair = static_cast<std::size_t>(magnitude) * 2;
+        *--at = kPairs[pair + 1];
+        *--at = kPairs[pair];
+    } else {
+        *--at = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) *--at = '-';
+    if (direct) {
+        used_ += length;
+        count_ += length;
+    } else {
+        put(digits, length);
+    }
 }
 
 void Output::putHex2(unsigned value) {
@@ -94,6 +120,10 @@ void Output::flush() {
 }
 
 bool Output::writeBytes(const char* bytes, std::size_t length) {
+    if (sink_ != nullptr) {
+        sink_(context_, bytes, length);
+        return true;
+    }
 #ifdef _WIN32
     if (console_) {
         static wchar_t wide[kBufferSize];

@@ -19,10 +19,15 @@ class Output {
     // buffer here is the only one, so each flush is one write whose failure
     // is seen where it happens.
     explicit Output(std::FILE* stream);
+    // Where the bytes go instead of a stream: each flush hands them to
+    // `sink` with `context`. A sink cannot fail.
+    using Sink = void (*)(void* context, const char* bytes, std::size_t length);
+    Output(Sink sink, void* context);
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     void put(const char* text, std::size_t length) {
+        count_ += length;
         // Most pieces are a few bytes and fit: a plain copy.
         if (length <= kBufferSize - used_) {
             std::memcpy(buffer_ + used_, text, length);
@@ -43,13 +48,18 @@ class Output {
     void flush();
     // The errno value of the first write that failed, 0 while none has.
     int error() const { return error_; }
+    // The bytes put so far, written or not.
+    std::uint64_t count() const { return count_; }
 
   private:
     static constexpr std::size_t kBufferSize = 4096;
     void putInPieces(const char* text, std::size_t length);
     bool writeBytes(const char* bytes, std::size_t length);
 
-    std::FILE* stream_;
+    std::FILE* stream_ = nullptr;
+    Sink sink_ = nullptr;
+    void* context_ = nullptr;
+    std::uint64_t count_ = 0;
     bool console_ = false;
     int error_ = 0;
     std::size_t used_ = 0;

@@ -1,35 +1,74 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
-// d88list: shows what a D88 file holds (its images, the sector records of
-// every track) and what quorbel cuts from it, and why a cut comes out
-// missing or short. As text for people, or as JSON for scripts.
+// d88list: shows what quorbel cuts from a D88 file, and why a cut comes out
+// missing or short, then what the file holds (its images, the sector records
+// of every track). As text for people, as JSON for scripts, or as a map.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "Listing.h"
+#include "Messages.h"
+#include "Names.h"
 #include "d88/D88Reader.h"
+#include "tool/Streams.h"
 
 namespace {
 
 D88Reader reader;
 
-constexpr char kUsage[] = "Usage: d88list [--json] d88file\n";
+constexpr char kUsage[] =
+    "Usage: d88list [--json | --map] d88file\n"
+    "Try 'd88list --help'.\n";
 constexpr char kHelp[] =
-    "Usage: d88list [--json] d88file\n"
+    "Usage: d88list [--json | --map] d88file\n"
     "       d88list --help | --version\n"
-    "Lists the disk images of a D88 file, the sector records of each track, and\n"
-    "what quorbel cuts from the file, with the reason when a cut is missing or short.\n"
+    "Lists what quorbel cuts from a D88 file, with the reason when a cut is missing\n"
+    "or short, then the disk images of the file and the sector records of each track.\n"
     "  --json     one JSON document on standard output instead of the text listing\n"
+    "  --map      a map of each image: one row per track, one cell per record\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
+// "d88list: WHAT", then the usage: exit status 1.
+int usageError(d88list::Output& err, const char* what, const char* option = nullptr) {
+    err.put("d88list: ");
+    err.put(what);
+    if (option != nullptr) {
+        err.put(" '");
+        d88list::putPath(err, option, d88list::Escapes::kText);
+        err.put('\'');
+    }
+    err.put('\n');
+    err.put(kUsage);
+    err.flush();
+    return 1;
+}
+
+// A map in colour only for a terminal, and not when NO_COLOR asks for none.
+bool colourWanted() {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && noColour[0] != '\0') return false;
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(fileno(stdout)) != 0;
+#endif
+}
+
 int run(int argc, const char* const* argv) {
-    using d88list::Form;
+    using d88list::View;
+    ignoreBrokenPipe();
     d88list::Output out(stdout);
     d88list::Output err(stderr);
-    Form form = Form::kText;
+    bool json = false, map = false;
     const char* path = nullptr;
-    bool usageError = false;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -43,35 +82,37 @@ int run(int argc, const char* const* argv) {
             out.put("d88list " QUORBEL_VERSION "\n");
             out.flush();
             return out.error() == 0 ? 0 : 1;
-        } else if (!optionsEnd && std::strcmp(argument, "--json") == 0 && form == Form::kText) {
-            form = Form::kJson;
+        } else if (!optionsEnd && std::strcmp(argument, "--json") == 0 && !json) {
+            json = true;
+        } else if (!optionsEnd && std::strcmp(argument, "--map") == 0 && !map) {
+            map = true;
         } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
-            usageError = true;  // an unknown option, or one given twice
+            // An unknown option, one given twice, or --help and --version among others.
+            return usageError(err, "unknown option", argument);
         } else if (path == nullptr) {
             path = argument;
         } else {
-            usageError = true;
+            return usageError(err, "more than one file");
         }
     }
-    if (usageError || path == nullptr) {
-        err.put(kUsage);
-        err.flush();
-        return 1;
-    }
+    if (json && map) return usageError(err, "--json and --map cannot be given together");
+    if (path == nullptr) return usageError(err, "missing file name");
     if (!reader.open(path)) {
-        d88list::putFileError(err, "open", path, reader.getFileError(), Form::kText);
+        d88list::putFileError(err, "open", path, reader.getFileError(), d88list::Escapes::kText);
         err.flush();
         return 1;
     }
-    const bool read = d88list::listFile(reader, path, form, out, err);
+    const View view = json ? View::kJson : map ? View::kMap : View::kText;
+    const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted());
     out.flush();
     int status = read ? 0 : 1;
-    if (out.error() != 0) {
+    // A reader of the listing that has gone away wants no more: no message.
+    if (out.error() != 0 && !isBrokenPipe(out.error())) {
         err.put("d88list: cannot write the listing: ");
         err.put(d88list::reasonText(out.error()));
         err.put('\n');
-        status = 1;
     }
+    if (out.error() != 0) status = 1;
     err.flush();
     return status;
 }

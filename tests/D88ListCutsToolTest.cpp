@@ -22,62 +22,73 @@ struct CutCase {
 };
 
 std::vector<CutCase> cutCases() {
-    const std::string op = "  OP: written, ";
+    const std::string hint =
+        "this image's tracks hold 5 sectors of 1024 bytes (N 3, R 1-5); quorbel reads "
+        "1024-byte sectors (N 3), R 1 to 5";
     return {
         {"every sector in full",
          standardDisk().build(),
-         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
-          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
-          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "", ""}},
         {"the first sector of every run missing",
          standardDisk(40, 5, {{24, 0, 1}, {4, 0, 4}, {28, 0, 1}}).build(),
-         {"  OP: not written: track 48 sector 24 0 1 3: no such sector on the track",
-          "  CB: not written: track 8 sector 4 0 4 3: no such sector on the track",
-          "  ED: not written: track 56 sector 28 0 1 3: no such sector on the track"},
+         {"  OP: not written: sector 24 0 1 3 (track 48): no such sector on the track " + hint,
+          "  CB: not written: sector 4 0 4 3 (track 8): no such sector on the track " + hint,
+          "  ED: not written: sector 28 0 1 3 (track 56): no such sector on the track " + hint},
          {"no sector", "no sector", "no sector"}},
         // Its 512 bytes stay in the buffer, where CB's short run finds them.
         {"a first sector of 512 bytes",
          standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
-         {"  OP: not written: track 48 sector 24 0 1 3: the sector is shorter than 1024 bytes "
-          "(512 read)",
-          "  CB: written, 1 of 4 sectors read from track 8 sector 4 0 4 3 on; the run stopped at "
-          "track 8 sector 4 0 5 3: no such sector on the track; filler: bytes 1024 to 4095 zero "
-          "bytes",
-          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
+          "1024",
+          "  CB: written, 1 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "stopped at sector 4 0 5 3 (track 8): no such sector on the track; filler: bytes 1024 "
+          "to 4095 are zero bytes",
+          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"short sector", "no sector", ""}},
         {"a run that ends after its first sector",
          standardDisk(40, 5, {{24, 0, 2}}).build(),
-         {"  OP: written, 1 of 12 sectors read from track 48 sector 24 0 1 3 on; the run stopped "
-          "at track 48 sector 24 0 2 3: no such sector on the track; filler: bytes 1024 to 12287 "
-          "zero bytes",
-          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
-          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"  OP: written, 1 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+          "stopped at sector 24 0 2 3 (track 48): no such sector on the track; filler: bytes 1024 "
+          "to 12287 are zero bytes",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"no sector", "", ""}},
         {"CB's run ends at the side change, over OP's bytes",
          standardDisk(40, 5, {{4, 1, 1}}).build(),
-         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
-          "  CB: written, 2 of 4 sectors read from track 8 sector 4 0 4 3 on; the run stopped at "
-          "track 9 sector 4 1 1 3: no such sector on the track; filler: bytes 2048 to 4095 left "
-          "by OP",
-          "  ED: written, all 12 of 12 sectors read from track 56 sector 28 0 1 3 on"},
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
+          "to 4095 are left by OP",
+          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "no sector", ""}},
         {"ED's half sector, then OP's bytes",
          standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
-         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
-          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
-          "  ED: written, 6 of 12 sectors read from track 56 sector 28 0 1 3 on; the run stopped "
-          "at track 57 sector 28 1 2 3: the sector is shorter than 1024 bytes (512 read); bytes "
-          "6144 to 6655 are that sector's; filler: bytes 6656 to 12287 left by OP"},
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, 6 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+          "stopped at sector 28 1 2 3 (track 57): the sector holds 512 bytes, fewer than 1024; "
+          "bytes 6144 to 6655 are that sector's; filler: bytes 6656 to 12287 are left by OP"},
          {"", "", "short sector"}},
         {"a side of the image missing, under CB's and OP's bytes",
          standardDisk(40, 5, {{28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5}}).build(),
-         {"  OP: written, all 12 of 12 sectors read from track 48 sector 24 0 1 3 on",
-          "  CB: written, all 4 of 4 sectors read from track 8 sector 4 0 4 3 on",
-          "  ED: written, 5 of 12 sectors read from track 56 sector 28 0 1 3 on; the run stopped "
-          "at track 57 sector 28 1 1 3: no such track in image 0; filler: bytes 5120 to 12287 "
-          "left by OP"},
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, 5 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+          "stopped at sector 28 1 1 3 (track 57): image 0 has no track 57; filler: bytes 5120 to "
+          "12287 are left by OP"},
          {"", "", "no track"}},
+        // The filler names the latest earlier run that placed bytes there.
+        {"ED's run ends after one sector, under CB's and OP's bytes",
+         standardDisk(40, 5, {{28, 0, 2}}).build(),
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: written, 1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+          "stopped at sector 28 0 2 3 (track 56): no such sector on the track; filler: bytes 1024 "
+          "to 4095 are left by CB, bytes 4096 to 12287 are left by OP"},
+         {"", "", "no sector"}},
         {"no image",
          Bytes{},
          {"  OP: not written: the file holds no image",
@@ -85,42 +96,6 @@ std::vector<CutCase> cutCases() {
           "  ED: not written: the file holds no image"},
          {"no image", "no image", "no image"}},
     };
-}
-
-// What quorbel wrote from `disk`, checked against what d88list says of it.
-void expectQuorbelAgrees(const std::string& disk, const Json& cuts) {
-    TempDir work;
-    const RunResult cut = runProgram(quorbelPath(), {disk}, work.path());
-    ASSERT_EQ(cut.status, 0) << cut.err;
-    for (std::size_t row = 0; row < 3; ++row) {
-        const Json& report = cuts[row];
-        const ToolRun& run = toolRuns()[row];
-        SCOPED_TRACE(run.fileName);
-        const Bytes file = readFile(work.file(run.fileName));
-        ASSERT_EQ(report["written"], !file.empty());
-        if (file.empty()) continue;
-        ASSERT_EQ(file.size(), static_cast<std::size_t>(run.length));
-        const std::size_t read = report["sectorsRead"].get<std::size_t>() * 1024;
-        const Bytes sectors = sectorsData(run.sectors);
-        EXPECT_TRUE(
-            sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
-                      Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
-        // The bytes after the run are zero, or the earlier file's bytes there.
-        for (const Json& part : report["filler"]) {
-            const std::size_t from = part["from"], to = part["to"];
-            Bytes expected(to - from + 1, 0);
-            if (!part["source"].is_null()) {
-                const Bytes source = readFile(work.file(part["source"].get<std::string>()));
-                ASSERT_GT(source.size(), to);
-                expected.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
-                                source.begin() + static_cast<std::ptrdiff_t>(to + 1));
-            }
-            EXPECT_TRUE(sameBytes(Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
-                                        file.begin() + static_cast<std::ptrdiff_t>(to + 1)),
-                                  expected))
-                << "filler " << part.dump();
-        }
-    }
 }
 
 TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
@@ -131,10 +106,14 @@ TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
         const RunResult text = d88list({disk}, dir.path());
         EXPECT_EQ(text.status, 0);
         EXPECT_EQ(text.err, "");
-        const std::vector<std::string> all = lines(text.out);
-        ASSERT_GE(all.size(), 4u);
-        EXPECT_EQ(all[all.size() - 4], "cuts from image 0, sectors R 1 to 5 on each side:");
-        EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()), c.lines);
+        // The verdicts come first, under the file line, each line within 100 columns.
+        const std::vector<std::string> all = joinedLines(text.out);
+        const auto heading =
+            std::find(all.begin(), all.end(), "cuts from image 0, sectors R 1 to 5 on each side:");
+        ASSERT_LT(heading - all.begin(), 4);
+        ASSERT_GE(all.end() - heading, 4);
+        EXPECT_EQ(std::vector<std::string>(heading + 1, heading + 4), c.lines);
+        for (const std::string& line : lines(text.out)) EXPECT_LE(line.size(), 100u) << line;
 
         const RunResult json = d88list({"--json", disk}, dir.path());
         EXPECT_EQ(json.status, 0);
@@ -145,10 +124,14 @@ TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
         for (std::size_t row = 0; row < 3; ++row) {
             const ToolRun& run = toolRuns()[row];
             const Json& cut = cuts[row];
-            EXPECT_EQ(cut["file"], run.fileName);
+            EXPECT_EQ(cut["output"], run.fileName);
             EXPECT_EQ(cut["track"], run.trackIndex);
             EXPECT_EQ(cut["first"], Json::array({run.c, run.h, run.r, 3}));
             EXPECT_EQ(cut["sectorsWanted"], run.length / 1024);
+            // A file that is not written has no filler.
+            if (cut["written"] == false) {
+                EXPECT_EQ(cut["filler"], Json::array());
+            }
             if (c.reasons[row].empty()) {
                 EXPECT_TRUE(cut["stop"].is_null());
                 EXPECT_EQ(cut["sectorsRead"], run.length / 1024);
@@ -165,9 +148,9 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(40, 5, {}, {{28, 1, 2}}).build());
     const Json ed = parseJson(d88list({"--json", disk}, dir.path()).out)["cuts"][2];
-    EXPECT_EQ(ed, Json::parse(R"({"file": "ED", "track": 56, "first": [28, 0, 1, 3],
+    EXPECT_EQ(ed, Json::parse(R"({"output": "ED", "track": 56, "first": [28, 0, 1, 3],
         "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true, "refusal": null,
-        "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
+        "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"}, "warnings": [],
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
 }
 
@@ -186,8 +169,8 @@ TEST(D88ListCutsToolTest, CutOntoTheD88FileItselfIsRefused) {
     const Json cuts = parseJson(d88list({"--json", "CB"}, dir.path()).out)["cuts"];
     ASSERT_EQ(cuts.size(), 3u);
     for (const Json& cut : cuts) {
-        SCOPED_TRACE(cut["file"].dump());
-        const bool refused = cut["file"] == "CB";
+        SCOPED_TRACE(cut["output"].dump());
+        const bool refused = cut["output"] == "CB";
         EXPECT_EQ(cut["written"], !refused);
         EXPECT_EQ(cut["refusal"], refused ? Json("input file") : Json(nullptr));
         EXPECT_TRUE(cut["stop"].is_null());
@@ -228,11 +211,16 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
     EXPECT_EQ(image["name"], "ゲーム");
     EXPECT_EQ(image["nameBytes"], "8351815b8380");
     EXPECT_EQ(image["mediaType"], 0x10);
-    EXPECT_EQ(image["writeProtect"], true);
+    EXPECT_EQ(image["writeProtect"], 0x10);
+    EXPECT_EQ(image["mediaName"], "2DD");
+    EXPECT_EQ(image["sameAs"], nullptr);
+    EXPECT_EQ(image["layout"],
+              Json::parse(R"({"sectorsPerTrack": 2, "n": 3, "firstR": 1, "lastR": 2})"));
     EXPECT_EQ(image["diskSize"], first.size());
     EXPECT_EQ(image["bytesInFile"], first.size());
     EXPECT_EQ(image["tracks"],
-              Json::parse(R"([{"index": 1, "offset": 688, "cut": false, "sectors": [
+              Json::parse(R"([{"index": 1, "offset": 688, "sameAs": null, "unformatted": false,
+        "end": "last record", "sectors": [
         {"c": 0, "h": 0, "r": 1, "n": 3, "sectorCount": 2, "density": 0, "deleted": 0,
          "status": 0, "dataSize": 1024, "offset": 688},
         {"c": 0, "h": 0, "r": 2, "n": 3, "sectorCount": 2, "density": 64, "deleted": 16,
@@ -240,7 +228,7 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
 
     const Json& cutShort = document["images"][1];
     EXPECT_EQ(cutShort["offset"], first.size());
-    EXPECT_EQ(cutShort["writeProtect"], false);
+    EXPECT_EQ(cutShort["writeProtect"], 0);
     EXPECT_EQ(cutShort["diskSize"], second.size());
     EXPECT_EQ(cutShort["bytesInFile"], 800);
     // Track 0 starts in the file and ends beyond it; track 1 starts beyond it.
@@ -255,8 +243,9 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
         runProgram(d88listPath(), {"--json", chain}, dir.path(), shrinkBeforePread(3, 20000));
     const Json gone = parseJson(shrunk.out);
     ASSERT_TRUE(gone.is_object()) << shrunk.out;
-    EXPECT_EQ(gone["images"][1],
-              Json::parse(R"({"index": 1, "error": "header no longer readable"})"));
+    EXPECT_EQ(
+        gone["images"][1],
+        Json::parse(R"({"index": 1, "offset": 31888, "error": "header no longer readable"})"));
 }
 
 // A read that fails while quorbel's runs are read again: the cut that met
@@ -269,16 +258,23 @@ TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
     const std::string disk = dir.put("disk.d88", standardDisk().build());
     const long reads = preadCount(d88listPath(), {"--json", disk}, dir.path());
     ASSERT_GE(reads, 3);
-    // The last read is ED's run.
-    const RunResult result =
-        runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(reads, false));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
-    const Json document = parseJson(result.out);
-    ASSERT_TRUE(document.is_object()) << result.out;
+    // The read that fails in ED's run: the cuts are read before the listing.
+    long edRead = 0;
+    Json document;
+    for (long call = 1; call <= reads && edRead == 0; ++call) {
+        const RunResult result =
+            runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(call, false));
+        document = parseJson(result.out);
+        if (!document.is_object() || document["cuts"][2]["stop"].is_null()) continue;
+        if (document["cuts"][2]["stop"]["reason"] != "read error") continue;
+        edRead = call;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) + "\n");
+    }
+    ASSERT_NE(edRead, 0);
     EXPECT_EQ(document["cuts"][0]["written"], true);
     EXPECT_EQ(document["cuts"][2]["written"], false);
-    EXPECT_EQ(document["cuts"][2]["stop"]["reason"], "read error");
+    EXPECT_EQ(document["cuts"][2]["filler"], Json::array());
 
     const long quorbelReads = preadCount(quorbelPath(), {disk}, dir.path());
     TempDir work;
@@ -288,9 +284,49 @@ TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
     EXPECT_TRUE(readFile(work.file("ED")).empty());
     EXPECT_FALSE(readFile(work.file("OP")).empty());
 
-    const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(reads, false));
-    EXPECT_EQ(lines(text.out).back(),
-              "  ED: not written: track 56 sector 28 0 1 3: a read of the file failed");
+    const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(edRead, false));
+    EXPECT_EQ(lines(text.out)[4],
+              "  ED: not written: sector 28 0 1 3 (track 56): a read of the file failed");
+}
+
+// Every read of the file fails in turn: a cut that meets the failure is
+// not written and says "read error" with the sector it was reading; the
+// runs after it are judged on their own; and a file whose reads fail is
+// never said to hold no image.
+TEST(D88ListCutsToolTest, EachRunIsJudgedOnItsOwnAfterAReadError) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    const long reads = preadCount(d88listPath(), {"--json", disk}, dir.path());
+    ASSERT_GE(reads, 3);
+    bool opFailedAlone = false;
+    for (long call = 2; call <= reads; ++call) {
+        for (const bool shortFirst : {false, true}) {
+            SCOPED_TRACE("pread " + std::to_string(call) + (shortFirst ? ", short" : ""));
+            const RunResult result = runProgram(d88listPath(), {"--json", disk}, dir.path(),
+                                                preadFault(call, shortFirst));
+            const Json document = parseJson(result.out);
+            ASSERT_TRUE(document.is_object()) << result.out;
+            int failed = 0;
+            for (const Json& cut : document["cuts"]) {
+                ASSERT_TRUE(cut["stop"].is_null() || cut["stop"]["reason"] != "no image");
+                if (cut["stop"].is_null() || cut["stop"]["reason"] != "read error") continue;
+                ++failed;
+                EXPECT_EQ(cut["written"], false);
+                EXPECT_EQ(cut["filler"], Json::array());
+                EXPECT_EQ(cut["stop"]["sector"].size(), 4u);
+            }
+            const Json& cuts = document["cuts"];
+            if (!shortFirst && failed == 1 && cuts[0]["written"] == false) {
+                opFailedAlone = true;
+                EXPECT_EQ(cuts[1]["written"], true);
+                EXPECT_EQ(cuts[2]["written"], true);
+            }
+        }
+    }
+    // Some read is OP's run alone.
+    EXPECT_TRUE(opFailedAlone);
 }
 
 }  // namespace

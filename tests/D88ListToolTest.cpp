@@ -3,9 +3,13 @@
 // The d88list program: the exact text listing of a small multi-image file,
 // how names and paths are shown, its options, and its errors.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,77 +62,151 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     auto offset = [&](std::size_t within) {
         return std::to_string(first.size() + second.size() + within);
     };
+    // Records that differ only in R, counting up, are one entry; lines
+    // wrap before 100 columns.
+    const std::string hint =
+        "      this image's tracks hold 2 sectors of 256 bytes (N 1, R 1-2); quorbel reads "
+        "1024-byte sectors\n"
+        "      (N 3), R 1 to 5\n";
     const std::string tracks =
-        "  track 0 at offset 688: 0 0 1 1, 0 0 2 1\n"
-        "  track 3 at offset 1232: 1 1 1 3 [512 bytes], "
-        "1 1 2 3 [deleted, FM, data CRC error], 1 1 3 3 [status 0x42], "
-        "1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0], "
-        "1 1 6 3 [density 0x01]\n"
+        "  track 0 at offset 688: 0 0 1-2 1 (2 x 256 bytes)\n"
+        "  track 3 at offset 1232: 1 1 1 3 [512 bytes], 1 1 2 3 [deleted, FM, data CRC error],\n"
+        "    1 1 3 3 [status 0x42], 1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0],\n"
+        "    1 1 6 3 [density 0x01]\n"
         "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
-    EXPECT_EQ(result.out,
-              "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
-                  " bytes\n"
-                  "images: 3\n"
-                  "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, "
-                  "disk size 7536, all in the file\n" +
-                  tracks +
-                  "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
-                  "flag 0x01, disk size 688, all in the file\n"
-                  "image 2 at offset " +
-                  at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
-                  std::to_string(cutAt) + " of them in the file\n" + "  track 0 at offset " +
-                  offset(688) + ": 0 0 1 3, 0 0 2 3, 0 0 3 3, 0 0 4 3, 0 0 5 3\n" +
-                  "  track 1 at offset " + offset(688 + 5200) +
-                  ": 0 1 1 3, 0 1 2 3, 0 1 3 3 (the file ends inside this track)\n"
-                  "  tracks 2 to 3: beyond the end of the file\n"
-                  "cuts from image 0, sectors R 1 to 5 on each side:\n"
-                  "  OP: not written: track 48 sector 24 0 1 3: no such track in image 0\n"
-                  "  CB: not written: track 8 sector 4 0 4 3: no such track in image 0\n"
-                  "  ED: not written: track 56 sector 28 0 1 3: no such track in image 0\n");
+    EXPECT_EQ(
+        result.out,
+        "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
+            " bytes\n"
+            "cuts from image 0, sectors R 1 to 5 on each side:\n"
+            "  OP: not written: sector 24 0 1 3 (track 48): image 0 has no track 48\n" +
+            hint + "  CB: not written: sector 4 0 4 3 (track 8): image 0 has no track 8\n" + hint +
+            "  ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56\n" + hint +
+            "images: 3\n"
+            "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, disk "
+            "size 7536, all in the\n"
+            "    file\n" +
+            tracks +
+            "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
+            "flag 0x01, disk size 688, all\n"
+            "    in the file\n"
+            "image 2 at offset " +
+            at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
+            std::to_string(cutAt) + " of 21488 bytes\n    in the file\n" + "  track 0 at offset " +
+            offset(688) + ": 0 0 1-5 3 (5 x 1024 bytes)\n" + "  track 1 at offset " +
+            offset(688 + 5200) +
+            ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
+            "  tracks 2 to 3: beyond the end of the file\n");
+    for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
+    // The write-protect byte as it is, and a track that the file's end cuts
+    // short is no track cut by the record limit.
+    const Json json = parseJson(d88list({"--json", dir.file("disk.d88")}, dir.path()).out);
+    EXPECT_EQ(json["images"][1]["writeProtect"], 1);
+    EXPECT_EQ(json["images"][0]["writeProtect"], 0x10);
+    EXPECT_EQ(json["images"][2]["tracks"][1]["end"], "file end");
     EXPECT_TRUE(readableText(result.out));
 }
 
+// The remark on a disk size says what really follows it: the chain ends
+// only where it does.
 TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     TempDir dir;
     // The second header starts at 16; its diskSize, in the first header's
     // track table, leads to the end of the file.
     Bytes overlapping = concat({D88ImageBuilder().diskSize(16).build(), Bytes(16, 0)});
     putLe32(overlapping, 16 + kDiskSizeOffset, 688);
+    // The second image's negative size leads back to the first image's track.
+    const Bytes backwards =
+        concat({standardDisk(1).build(),
+                D88ImageBuilder().diskSize(static_cast<std::uint32_t>(-688)).build()});
     struct Case {
         const char* what;
         Bytes file;
         const char* images;
-        const char* remark;
+        std::vector<std::string> remarks;  // the lines after the first image line
     } cases[] = {
-        {"a disk size of 0", D88ImageBuilder().diskSize(0).build(), "images: 64\n",
-         "disk size 0 (so every later image repeats this header), all in the file\n"},
-        {"a disk size below the header", overlapping, "images: 2\n",
-         "disk size 16 (so the next image starts inside this header), all in the file\n"},
-        {"a negative disk size", D88ImageBuilder().diskSize(0x80000000u).build(), "images: 1\n",
-         "disk size -2147483648 (so the chain ends here), all in the file\n"},
+        {"a disk size of 0",
+         D88ImageBuilder().name("Z").diskSize(0).build(),
+         "images: 64",
+         {"  remark: disk size 0: every later image starts at this same header",
+          "images 1 to 63: the same header as image 0 (disk size 0)"}},
+        {"a disk size below the header",
+         overlapping,
+         "images: 2",
+         {"  remark: the next image starts inside this header, at offset 16"}},
+        {"a negative disk size at the end",
+         D88ImageBuilder().diskSize(0x80000000u).build(),
+         "images: 1",
+         {"  remark: the chain ends here: the next image would start at offset -2147483648, out "
+          "of reach"}},
+        {"a negative disk size that points back", backwards, "images: 3", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
         ASSERT_EQ(result.status, 0);
         const std::vector<std::string> all = lines(result.out);
-        ASSERT_GE(all.size(), 3u);
-        EXPECT_EQ(all[1] + "\n", c.images);
-        EXPECT_EQ(all[2].substr(all[2].find("disk size")) + "\n", c.remark);
+        const auto images = std::find(all.begin(), all.end(), c.images);
+        ASSERT_NE(images, all.end()) << result.out;
+        ASSERT_GT(all.end() - images, 1 + static_cast<std::ptrdiff_t>(c.remarks.size()));
+        EXPECT_EQ(std::vector<std::string>(
+                      images + 2, images + 2 + static_cast<std::ptrdiff_t>(c.remarks.size())),
+                  c.remarks);
+        EXPECT_EQ(result.out.find("chain ends") != std::string::npos,
+                  std::string(c.what) == "a negative disk size at the end");
     }
+    // The image that the negative size leads to is image 1's next.
+    const RunResult back = d88list({dir.put("back.d88", backwards)}, dir.path());
+    EXPECT_NE(back.out.find("  remark: the disk size is negative: the next image starts back at "
+                            "offset 10400\nimage 2 at offset 10400: "),
+              std::string::npos)
+        << back.out;
 }
 
 TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
-    // 1100 zero-filled headers: each claims a count of 0, so none ends the listing.
     TempDir dir;
+    // 1100 zero-filled headers: each claims a count of 0 and no data.
     const Bytes zeros =
         D88ImageBuilder().track(2, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1100 * 16, 0)).build();
-    const RunResult result = d88list({dir.put("disk.d88", zeros)}, dir.path());
+    const RunResult unformatted = d88list({dir.put("disk.d88", zeros)}, dir.path());
+    ASSERT_EQ(unformatted.status, 0);
+    EXPECT_NE(unformatted.out.find("  track 2 at offset 688: unformatted, 1024 headers of sector "
+                                   "count 0 and no data, ... (cut after\n    1024 records)\n"),
+              std::string::npos)
+        << unformatted.out;
+    const Json json = parseJson(d88list({"--json", dir.file("disk.d88")}, dir.path()).out);
+    EXPECT_EQ(json["images"][0]["tracks"][0]["unformatted"], true);
+    EXPECT_EQ(json["images"][0]["tracks"][0]["end"], "cut");
+
+    // Headers with data that never end the track: cut, and never called unformatted.
+    std::vector<SectorRecord> endless(1100, sector(0, 0, 1, 0, 0));
+    const RunResult cut =
+        d88list({dir.put("endless.d88", D88ImageBuilder().track(0, endless).build())}, dir.path());
+    EXPECT_NE(cut.out.find("  track 0 at offset 688: 0 0 1 0 [count 0] x1024, ... (cut after 1024 "
+                           "records)\n"),
+              std::string::npos)
+        << cut.out;
+}
+
+// Records that differ in anything but R are never one entry: not in status,
+// data size or density, and identical IDs only where all else is equal.
+TEST(D88ListToolTest, RecordsThatDifferAreNeverCollapsed) {
+    TempDir dir;
+    std::vector<SectorRecord> records = {
+        sector(0, 0, 1, 3, 9),       sector(0, 0, 2, 3, 9), sector(0, 0, 3, 3, 9),
+        sector(0, 0, 4, 3, 9, 1000), sector(0, 0, 5, 3, 9), sector(0, 0, 6, 3, 9),
+        sector(0, 0, 7, 3, 9),       sector(0, 0, 7, 3, 9), sector(0, 0, 7, 3, 9)};
+    records[1].status = 0xB0;
+    records[5].density = 0x40;
+    records[8].status = 0x01;
+    const RunResult result =
+        d88list({dir.put("disk.d88", D88ImageBuilder().track(0, records).build())}, dir.path());
     ASSERT_EQ(result.status, 0);
-    ASSERT_GE(lines(result.out).size(), 4u);
-    EXPECT_EQ(lines(result.out)[3],
-              "  track 2 at offset 688: 0 0 0 0 [0 bytes, count 0] x1024, ... (cut after 1024 "
-              "records)");
+    EXPECT_NE(result.out.find("  track 0 at offset 688: 0 0 1 3, 0 0 2 3 [data CRC error], "
+                              "0 0 3 3, 0 0 4 3 [1000 bytes], 0 0 5 3,\n"
+                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01]\n"),
+              std::string::npos)
+        << result.out;
 }
 
 // Disk names decode as Shift-JIS; a byte that does not decode, '"', '\' and
@@ -155,6 +233,12 @@ TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
         {"the user-defined area", "\xF0\x40", "\\xF0@", "\xEF\xBF\xBD@"},
         {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c", "a\\\"b\\\\c"},
         {"control bytes", "\x1B[2J\x7F\x01", "\\x1B[2J\\x7F\\x01", "\\u001B[2J\\u007F\\u0001"},
+        {"a unit separator",
+         "A\x1F"
+         "B",
+         "A\\x1FB", "A\\u001FB"},
+        {"the last lead bytes of each row block", "\x9F\x40\xFC\x40", "檗髜", "檗髜"},
+        {"the invalid pair 81 7F", "\x81\x7F", "\\x81\\x7F", "\xEF\xBF\xBD\\u007F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +294,21 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         EXPECT_EQ(lines(listed.out)[0], std::string("file \"") + c.shown + "\", 11088 bytes");
         EXPECT_TRUE(readableText(listed.out));
         const RunResult json = d88list({"--json", c.name}, dir.path());
-        EXPECT_TRUE(parseJson(json.out).is_object()) << json.out;
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        // A path that is not UTF-8 also comes as its bytes, so that a script
+        // can find the file again.
+        std::string hex;
+        for (const char* p = c.name; *p != '\0'; ++p) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[static_cast<unsigned char>(*p) >> 4];
+            hex += digits[static_cast<unsigned char>(*p) & 15];
+        }
+        if (std::string(c.name).find_first_of("\xC0\xE9\xED\xFF") != std::string::npos) {
+            EXPECT_EQ(document["pathBytes"], hex);
+        } else {
+            EXPECT_FALSE(document.contains("pathBytes"));
+        }
 
         const std::string missing = std::string("missing ") + c.name;
         const RunResult refused = d88list({missing}, dir.path());
@@ -221,31 +319,85 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
     }
 }
 
+// The columns a terminal gives a line: 2 for each character of three UTF-8
+// bytes (the kana and kanji here), 1 for any other.
+std::size_t columns(const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const unsigned char lead = static_cast<unsigned char>(line[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        count += length == 3 ? 2 : 1;
+        at += length;
+    }
+    return count;
+}
+
+// However long a path or however wide a name, no line passes 100 columns.
+TEST(D88ListToolTest, LinesStayWithin100Columns) {
+    TempDir dir;
+    std::string folder;
+    for (int i = 0; i < 20; ++i) folder += "ゲーム";
+    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+    const std::string name = folder + "/" + folder + ".d88";
+    // Sixteen bytes of Shift-JIS kanji, and sixteen bytes that all escape.
+    for (const char* stored :
+         {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A",
+          "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"}) {
+        dir.put(name, concat({standardDisk(2).name(stored).build(), Bytes(100, 1)}));
+        for (const char* view : {"", "--map"}) {
+            std::vector<std::string> args = {name};
+            if (*view != '\0') args.insert(args.begin(), view);
+            const RunResult result = d88list(args, dir.path());
+            ASSERT_EQ(result.status, 0) << result.err;
+            for (const std::string& line : lines(result.out)) {
+                EXPECT_LE(columns(line), 100u) << line;
+            }
+            // The path is all there, broken across lines.
+            std::string joined;
+            for (const std::string& line : lines(result.out)) {
+                joined += line.rfind("    ", 0) == 0 ? line.substr(4) : line;
+            }
+            EXPECT_NE(joined.find(name), std::string::npos);
+        }
+    }
+}
+
 TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
-    const std::string usage = "Usage: d88list [--json] d88file\n";
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {disk, disk},
-                                                                  {"--json"},
-                                                                  {"--json", "--json", disk},
-                                                                  {"-x", disk},
-                                                                  {"--help", disk},
-                                                                  {"--version", disk}}) {
-        SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
-        const RunResult result = d88list(args, dir.path());
+    const std::string usage =
+        "Usage: d88list [--json | --map] d88file\n"
+        "Try 'd88list --help'.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "d88list: missing file name"},
+        {{"--json"}, "d88list: missing file name"},
+        {{disk, disk}, "d88list: more than one file"},
+        {{"--json", "--json", disk}, "d88list: unknown option '--json'"},
+        {{"--jsn", "x"}, "d88list: unknown option '--jsn'"},
+        {{"-x", disk}, "d88list: unknown option '-x'"},
+        {{"--help", disk}, "d88list: unknown option '--help'"},
+        {{"--version", disk}, "d88list: unknown option '--version'"},
+        {{"--map", "--json", disk}, "d88list: --json and --map cannot be given together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+        const RunResult result = d88list(c.args, dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, usage);
+        EXPECT_EQ(result.err, c.message + "\n" + usage);
     }
 
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(
-        help.out.rfind("Usage: d88list [--json] d88file\n       d88list --help | --version\n", 0),
+        help.out.rfind(
+            "Usage: d88list [--json | --map] d88file\n       d88list --help | --version\n", 0),
         0u);
-    for (const char* option : {"--json", "--help", "--version"}) {
+    for (const char* option : {"--json", "--map", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 
@@ -260,23 +412,43 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(lines(dashed.out)[0], "file \"-x.d88\", 11088 bytes");
     const RunResult jsonDashed = d88list({"--json", "--", "-x.d88"}, dir.path());
     EXPECT_EQ(parseJson(jsonDashed.out)["file"], "-x.d88");
+
+    // A lone dash is a file's name, not an option (nor standard input).
+    dir.put("-", standardDisk(1).build());
+    const RunResult dash = d88list({"-"}, dir.path());
+    ASSERT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(lines(dash.out)[0], "file \"-\", 11088 bytes");
 }
 
 TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
     TempDir dir;
-    for (const Bytes& file : {Bytes{}, Bytes(687, 0x11)}) {
-        SCOPED_TRACE(file.size());
-        const RunResult none = d88list({dir.put("empty.d88", file)}, dir.path());
+    const struct {
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {Bytes{}, "the file is empty: it holds no 688-byte disk header"},
+        {Bytes(687, 0x11),
+         "bytes 0 to 686 are too few for a 688-byte disk header and are not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        const RunResult none = d88list({dir.put("empty.d88", c.file)}, dir.path());
         EXPECT_EQ(none.status, 0);
         EXPECT_EQ(none.err, "");
         EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " +
-                                std::to_string(file.size()) +
+                                std::to_string(c.file.size()) +
                                 " bytes\n"
-                                "images: 0\n"
+                                "this does not look like a D88 file:\n  " +
+                                c.reason +
+                                "\n"
                                 "cuts from image 0, sectors R 1 to 5 on each side:\n"
                                 "  OP: not written: the file holds no image\n"
                                 "  CB: not written: the file holds no image\n"
-                                "  ED: not written: the file holds no image\n");
+                                "  ED: not written: the file holds no image\n"
+                                "images: 0\n");
+        const Json json = parseJson(d88list({"--json", dir.file("empty.d88")}, dir.path()).out);
+        EXPECT_EQ(json["looksLikeD88"], false);
+        EXPECT_EQ(json["remarks"], Json::array({c.reason}));
     }
 }
 
@@ -333,7 +505,7 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
         const std::string disk = dir.put("disk.d88", c.disk);
         const RunResult good = d88list({disk}, dir.path());
         ASSERT_EQ(good.status, 0);
-        const std::vector<std::string> goodLines = lines(good.out);
+        const std::vector<std::string> goodLines = joinedLines(good.out);
         const long reads = preadCount(d88listPath(), {disk}, dir.path());
         ASSERT_GE(reads, 3);
         for (long call = 1; call <= reads; ++call) {
@@ -376,11 +548,11 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
     const Bytes file = concat(
         {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
-    const std::vector<std::string> goodLines = lines(d88list({disk}, dir.path()).out);
-    // The file and the count, each image and its tracks, then the cuts.
-    ASSERT_EQ(goodLines.size(), 2u + 5u + 3u + 3u + 4u);
+    const std::vector<std::string> goodLines = joinedLines(d88list({disk}, dir.path()).out);
+    // The file, the cuts, the count, then each image and its tracks.
+    ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u);
     std::string wanted;
-    for (std::size_t i = 0; i < 7; ++i) wanted += goodLines[i] + "\n";
+    for (std::size_t i = 0; i < 11; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
@@ -397,7 +569,9 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
-        sawWanted = sawWanted || result.out.rfind(wanted, 0) == 0;
+        std::string joined;
+        for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
+        sawWanted = sawWanted || joined.rfind(wanted, 0) == 0;
     }
     EXPECT_TRUE(sawWanted);
 }
@@ -456,19 +630,93 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     EXPECT_EQ(two.err, "d88list: cannot read " + disk + ": " + std::strerror(EIO) +
                            "\nd88list: cannot write the listing: " + std::strerror(ENOSPC) + "\n");
 
-    const long writes = 2;  // the standard disk's listing takes two buffers
-    for (long call = 1; call <= writes; ++call) {
+    // The verdicts go out first, then the listing takes a full buffer and
+    // the rest: three writes, the last of them the final flush.
+    const RunResult good = d88list({disk}, dir.path());
+    const std::size_t images = good.out.find("images: 1\n");
+    ASSERT_NE(images, std::string::npos);
+    const std::size_t verdicts = images + 10;
+    const std::size_t before[] = {0, verdicts, verdicts + 4096};
+    ASSERT_GT(good.out.size(), verdicts + 4096);
+    for (long call = 1; call <= 3; ++call) {
         SCOPED_TRACE("write " + std::to_string(call));
-        RunOptions failing;
-        failing.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
-        const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
-        EXPECT_EQ(failed.status, 1);
-        EXPECT_EQ(failed.err,
-                  "d88list: cannot write the listing: " + std::string(std::strerror(EIO)) + "\n");
-        // What was written before the failure is the listing's start.
-        const RunResult good = d88list({disk}, dir.path());
-        EXPECT_EQ(good.out.rfind(failed.out, 0), 0u);
-        EXPECT_EQ(failed.out.size(), static_cast<std::size_t>(4096 * (call - 1)));
+        for (const bool zero : {false, true}) {
+            RunOptions failing;
+            failing.env = {{"LD_PRELOAD", preloadShim()},
+                           {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
+            // A write that writes nothing is a failure too, though it sets no errno.
+            if (zero) failing.env.emplace_back("QUORBEL_WRITE_ZERO", "1");
+            const RunResult failed = runProgram(d88listPath(), {disk}, dir.path(), failing);
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_EQ(failed.err, "d88list: cannot write the listing: " +
+                                      std::string(std::strerror(EIO)) + "\n");
+            // What was written before the failure is the listing's start.
+            EXPECT_EQ(failed.out, good.out.substr(0, before[call - 1]));
+        }
+    }
+
+    // Interrupted writes, and writes that take only part of their bytes, are
+    // made again until all is out.
+    RunOptions interrupted;
+    interrupted.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_WRITE_EINTR", "1"}};
+    const RunResult retried = runProgram(d88listPath(), {disk}, dir.path(), interrupted);
+    EXPECT_EQ(retried.status, 0);
+    EXPECT_EQ(retried.err, "");
+    EXPECT_EQ(retried.out, good.out);
+}
+
+// Runs d88list with standard output a pipe whose reader has already gone,
+// and with SIGPIPE at its default, which would end the process: the exit
+// status (-1 for a process ended by a signal) and what went to standard
+// error.
+RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
+    std::vector<std::string> words = testLauncher();
+    words.push_back(d88listPath());
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    ::close(out[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[1]);
+        ::close(err[0]);
+        ::close(err[1]);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A reader of the listing that has gone away ends it quietly: no signal, no
+// message, exit status 1.
+TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
+    if (crlfTextStreams()) GTEST_SKIP() << "the pipe is made with POSIX calls";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    for (const char* view : {"", "--json", "--map"}) {
+        SCOPED_TRACE(view);
+        std::vector<std::string> args = {disk};
+        if (*view != '\0') args.insert(args.begin(), view);
+        const RunResult result = runIntoClosedPipe(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
     }
 }
 

@@ -105,8 +105,9 @@ QUORBEL_EXPORT(listFile) int listFile(int json) {
     if (!openFresh()) return -1;
     d88list::Output out(stdout);
     d88list::Output err(stderr);
-    const bool read = d88list::listFile(
-        *reader, fileName, json != 0 ? d88list::Form::kJson : d88list::Form::kText, out, err);
+    const bool read =
+        d88list::listFile(*reader, fileName,
+                          json != 0 ? d88list::View::kJson : d88list::View::kText, out, err, false);
     out.flush();
     err.flush();
     return read ? 1 : 0;

@@ -2,6 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "D88ListSupport.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 RunResult d88list(const std::vector<std::string>& args, const std::string& dir) {
     return runProgram(d88listPath(), args, dir);
 }
@@ -13,6 +19,18 @@ std::vector<std::string> lines(const std::string& text) {
         all.push_back(text.substr(start, end - start));
     }
     return all;
+}
+
+std::vector<std::string> joinedLines(const std::string& text) {
+    std::vector<std::string> joined;
+    for (const std::string& line : lines(text)) {
+        if (!joined.empty() && line.rfind("    ", 0) == 0) {
+            joined.back() += " " + line.substr(line.find_first_not_of(' '));
+        } else {
+            joined.push_back(line);
+        }
+    }
+    return joined;
 }
 
 ::testing::AssertionResult readableText(const std::string& text) {
@@ -49,7 +67,18 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 Json parseJson(const std::string& text) {
-    return Json::parse(text, nullptr, false);
+    Json document = Json::parse(text, nullptr, false);
+    // Kept for the check against the schema, which runs after the tests.
+    const char* keep = std::getenv("QUORBEL_JSON_DIR");
+    if (keep != nullptr && document.is_object()) {
+        static int count = 0;
+        const std::string name = std::string(keep) + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(::getpid()) + "-" + std::to_string(count++) +
+                                 ".json";
+        EXPECT_TRUE(writeFile(name, Bytes(text.begin(), text.end()))) << name;
+    }
+    return document;
 }
 
 namespace {
@@ -63,9 +92,35 @@ bool endsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The records of a track line, one by one: "0 0 1-3 3 (3 x 1024 bytes)"
+// gives "0 0 1 3", "0 0 2 3" and "0 0 3 3".
+std::vector<std::string> recordsOf(const std::string& entries) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    while (start < entries.size()) {
+        std::size_t end = entries.find(", ", start);
+        if (end == std::string::npos) end = entries.size();
+        const std::string entry = entries.substr(start, end - start);
+        unsigned c, h, from, to, n;
+        char rest[8];
+        if (std::sscanf(entry.c_str(), "%u %u %u-%u %u (%7s", &c, &h, &from, &to, &n, rest) == 6) {
+            for (unsigned r = from; r <= to; ++r) {
+                records.push_back(std::to_string(c) + " " + std::to_string(h) + " " +
+                                  std::to_string(r) + " " + std::to_string(n));
+            }
+        } else {
+            records.push_back(entry);
+        }
+        start = end + 2;
+    }
+    return records;
+}
+
 // True when `line` shows no more than the good line `good` does.
 bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     if (line == good) return true;
+    // A remark on the file's end, where the file shrank.
+    if (startsWith(line, "remark: bytes ")) return true;
     if (startsWith(good, "image ")) {
         if (line == good.substr(0, good.find(" at offset")) + ": header no longer readable")
             return true;
@@ -76,37 +131,47 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     }
     if (startsWith(line, "  track") && endsWith(line, ": beyond the end of the file")) return true;
     if (startsWith(good, "  track ")) {
-        // The entries before a failed read or the end of the file, each
+        // The records before a failed read or the end of the file, each
         // whole, then the remark.
         for (const std::string remark :
-             {" (a read of the file failed here)", " (the file ends inside this track)"}) {
+             {" (a read of the file failed here)", " (the file ends inside this track)",
+              " the file ends inside its first header"}) {
             if (!endsWith(line, remark)) continue;
             const std::string shown = line.substr(0, line.size() - remark.size());
-            // A track with no entry shown is no more than its good line.
-            if (shown.back() == ':') return startsWith(good, shown + " ");
-            return shown == good || startsWith(good, shown + ",");
+            const std::size_t colon = shown.find(": ");
+            // A track with no record shown is no more than its good line.
+            if (colon == std::string::npos) return startsWith(good, shown + " ");
+            if (!startsWith(good, shown.substr(0, colon + 2))) return false;
+            const std::vector<std::string> some = recordsOf(shown.substr(colon + 2));
+            const std::vector<std::string> all = recordsOf(good.substr(colon + 2));
+            return some.size() <= all.size() && std::equal(some.begin(), some.end(), all.begin());
         }
         return false;
     }
-    // The cuts of a file that failed or changed give their own reasons; the
-    // cut tests check those.
-    return startsWith(good, "  ") && good.size() > 6 && startsWith(line, good.substr(0, 6));
+    return false;
 }
 
 }  // namespace
 
 ::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
                                                 const std::vector<std::string>& goodLines) {
-    const std::vector<std::string> got = lines(listing);
+    const std::vector<std::string> got = joinedLines(listing);
     // The file line may give another size where the file shrank.
     const std::string fileLine = goodLines[0].substr(0, goodLines[0].rfind(", ") + 2);
-    if (got.size() < 2 || !startsWith(got[0], fileLine) || !startsWith(got[1], "images: ") ||
-        std::stoi(got[1].substr(8)) > std::stoi(goodLines[1].substr(8))) {
+    auto imagesLine = [](const std::vector<std::string>& all) {
+        std::size_t at = 0;
+        while (at < all.size() && !startsWith(all[at], "images: ")) ++at;
+        return at;
+    };
+    const std::size_t gotImages = imagesLine(got), goodImages = imagesLine(goodLines);
+    if (got.empty() || !startsWith(got[0], fileLine) || gotImages == got.size() ||
+        goodImages == goodLines.size() ||
+        std::stoi(got[gotImages].substr(8)) > std::stoi(goodLines[goodImages].substr(8))) {
         return ::testing::AssertionFailure() << "no file line or image count, or a higher one:\n"
                                              << listing;
     }
-    std::size_t at = 2;
-    for (std::size_t i = 2; i < got.size(); ++i, ++at) {
+    std::size_t at = goodImages + 1;
+    for (std::size_t i = gotImages + 1; i < got.size(); ++i, ++at) {
         while (at < goodLines.size() && !showsOnlyWhatWasRead(got[i], goodLines[at])) ++at;
         if (at == goodLines.size()) {
             return ::testing::AssertionFailure() << "not in the good listing: " << got[i] << "\n"
@@ -114,4 +179,39 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+void expectQuorbelAgrees(const std::string& disk, const Json& cuts) {
+    TempDir work;
+    const RunResult cut = runProgram(quorbelPath(), {disk}, work.path());
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    for (std::size_t row = 0; row < 3; ++row) {
+        const Json& report = cuts[row];
+        const ToolRun& run = toolRuns()[row];
+        SCOPED_TRACE(run.fileName);
+        const Bytes file = readFile(work.file(run.fileName));
+        ASSERT_EQ(report["written"], !file.empty());
+        if (file.empty()) continue;
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(run.length));
+        const std::size_t read = report["sectorsRead"].get<std::size_t>() * 1024;
+        const Bytes sectors = sectorsData(run.sectors);
+        EXPECT_TRUE(
+            sameBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(read)),
+                      Bytes(sectors.begin(), sectors.begin() + static_cast<std::ptrdiff_t>(read))));
+        // The bytes after the run are zero, or the earlier file's bytes there.
+        for (const Json& part : report["filler"]) {
+            const std::size_t from = part["from"], to = part["to"];
+            Bytes expected(to - from + 1, 0);
+            if (!part["source"].is_null()) {
+                const Bytes source = readFile(work.file(part["source"].get<std::string>()));
+                ASSERT_GT(source.size(), to);
+                expected.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
+                                source.begin() + static_cast<std::ptrdiff_t>(to + 1));
+            }
+            EXPECT_TRUE(sameBytes(Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
+                                        file.begin() + static_cast<std::ptrdiff_t>(to + 1)),
+                                  expected))
+                << "filler " << part.dump();
+        }
+    }
 }

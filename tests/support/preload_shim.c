@@ -21,7 +21,11 @@
  *   in ".d88", is first interrupted by a signal (EINTR) and goes through
  *   when it is made again;
  * - write call number QUORBEL_FAIL_WRITE (counted from 1) to standard output
- *   fails with EIO, and every later one with ENOSPC.
+ *   fails with EIO, and every later one with ENOSPC; with QUORBEL_WRITE_ZERO
+ *   set, that call writes nothing and returns 0 instead, and the later ones
+ *   go through. With QUORBEL_WRITE_EINTR set, every write to standard output
+ *   is first interrupted by a signal (EINTR), then writes at most half of
+ *   what it is given (at least one byte) when it is made again.
  * It is C, so that preloading it brings no C++ runtime (and its allocations)
  * into the process. */
 #define _GNU_SOURCE
@@ -217,9 +221,22 @@ ssize_t write(int fd, const void* buffer, size_t count) {
         const char* at = getenv("QUORBEL_FAIL_WRITE");
         failAt = at != NULL ? atol(at) : -1;
     }
+    if (fd == 1 && getenv("QUORBEL_WRITE_EINTR") != NULL) {
+        static int interrupted;
+        interrupted = !interrupted;
+        if (interrupted) {
+            errno = EINTR;
+            return -1;
+        }
+        return real(fd, buffer, count > 1 ? count / 2 : count);
+    }
     if (fd != 1 || failAt < 0) return real(fd, buffer, count);
     ++writeCalls;
     if (writeCalls < failAt) return real(fd, buffer, count);
+    if (getenv("QUORBEL_WRITE_ZERO") != NULL) {
+        if (writeCalls == failAt) return 0;
+        return real(fd, buffer, count);
+    }
     errno = writeCalls == failAt ? EIO : ENOSPC;
     return -1;
 }

@@ -1,0 +1,221 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The facts of a D88 file, decided once, as plain values: the file, each
+// image, each track and each of quorbel's cuts. The views (Views.h) only
+// render them. The facts are gathered piece by piece, track by track, into
+// fixed storage, so memory stays the same whatever the file holds.
+#pragma once
+
+#include <cstdint>
+
+#include "d88/D88Reader.h"
+#include "tool/Cut.h"
+#include "tool/CutTable.h"
+
+namespace d88list {
+
+using Record = D88Reader::SectorRecord;
+
+constexpr int kCutCount = static_cast<int>(sizeof kCutTable / sizeof kCutTable[0]);
+
+// Records kept of one track: far more than any real track holds. A walk that
+// goes on beyond them (headers that never end it) is cut there.
+constexpr std::int32_t kMaxTrackRecords = 1024;
+
+// A track of an image; image -1 for none.
+struct TrackRef {
+    std::int32_t image, track;
+};
+
+// A remark: a fact worth a sentence, with the numbers it needs. remarkText
+// words it, the same for every view.
+enum class RemarkKind {
+    kDiskSizeBelowHeader,    // file: the first disk size `a` is below the header
+    kDiskSizeBeyondFile,     // file: the first disk size `a` lies far beyond the file
+    kTrackOffsetsOutside,    // file: track offsets of image 0 point outside it
+    kTrackOffsetsUnordered,  // file: track offsets of image 0 are out of order
+    kUnknownHeaderBytes,     // file: media type `a` and write-protect byte `b` of image 0
+    kDataAfterLastImage,     // file: bytes `a` to `b` follow the 64th image
+    kTooFewForHeader,        // file: bytes `a` to `b` follow the chain, too few for a header
+    kListingCut,             // file: the listing stopped at image `a`, track `b`
+    kRepeatsHeader,          // image: disk size 0, every later image is this header again
+    kNextInsideHeader,       // image: the next image starts at `a`, inside this header
+    kNextBackwards,          // image: the next image starts at `a`, before this one
+    kChainEnds,              // image: the next image would start at `a`, out of reach
+    kZeroHeader,             // image: its header is all zero bytes
+};
+
+struct Remark {
+    RemarkKind kind;
+    std::int64_t a, b;
+};
+
+// The most common layout of an image's formatted tracks.
+struct Layout {
+    bool known;  // false for an image without formatted tracks
+    std::int32_t sectorsPerTrack, n, firstR, lastR;
+};
+
+constexpr int kMaxFileRemarks = 8;
+
+struct FileFacts {
+    const char* path;
+    std::int64_t fileSize;  // -1 when the system cannot tell
+    std::int32_t imageCount;
+    bool looksLikeD88;
+    int reasonCount;  // why it does not look like one; only when it does not
+    Remark reasons[kMaxFileRemarks];
+    int remarkCount;
+    Remark remarks[kMaxFileRemarks];
+};
+
+constexpr int kMaxImageRemarks = 4;
+
+struct ImageFacts {
+    std::int32_t index;
+    std::int64_t offset;
+    std::int32_t sameAs;  // the earlier image that starts at the same offset, or -1;
+                          // such an image has no other facts
+    bool readable;        // false: its header can no longer be read
+    const char* name;     // as stored, in the reader; nameLength bytes
+    std::int32_t nameLength;
+    std::int32_t mediaType, writeProtect, diskSize;
+    std::int64_t extent;       // the bytes it spans: diskSize, at least its header
+    std::int64_t bytesInFile;  // of the extent; -1 when the file size is unknown
+    int remarkCount;
+    Remark remarks[kMaxImageRemarks];
+    // Filled in after its tracks (ImageTracks::finish).
+    Layout layout;
+    // Further per-image facts gathered over the image's bytes (digests of
+    // its contents, say) belong here, beside the layout.
+};
+
+// Why d88list's walk of a track ended.
+enum class TrackEnd {
+    kLastRecord,  // the header whose own count equals its position plus 1, data whole
+    kCut,         // kMaxTrackRecords records
+    kFileEnd,     // the file ends inside the track, its last record's data included
+    kReadError,   // a read of the file failed
+    kNextTrack,   // the walk reached where another track starts: those records are its
+    kImageEnd,    // the walk reached the end of the image's extent
+};
+
+struct TrackFacts {
+    std::int32_t index;
+    std::int64_t offset;
+    TrackRef sameAs;   // an earlier track that starts at the same offset; no records then
+    bool beyondFile;   // it starts at or beyond the end of the file: no records
+    bool unformatted;  // every record a header of count 0 and data size 0
+    TrackEnd end;
+    TrackRef nextTrack;  // for kNextTrack: the track whose start was reached
+    std::int32_t count;  // records, in `records`
+    const Record* records;
+};
+
+// Why a cut's run did not deliver every sector it wants.
+enum class StopReason {
+    kNone,
+    kNoImage,      // the file holds no image 0
+    kNoTrack,      // image 0 has no such track
+    kNoSector,     // the track's records end without that sector
+    kCountZero,    // a header with sector count 0 ended the lookup at or before it
+    kShortSector,  // the record's data size is below the chunk
+    kFileEnd,      // the file ends before the sector's record or inside its data
+    kReadError,    // a read of the file failed
+};
+
+// A sector of a run that the disk or the layout flags.
+struct Warning {
+    std::int32_t track;
+    Record record;
+    bool flagged;       // a status other than 0x00, a deleted mark or FM density
+    TrackRef area;      // found where this track starts, not in its own track's records
+    bool pastImageEnd;  // found beyond the end of image 0's extent
+};
+
+// A part of an output file that this run did not read: bytes `from` to `to`
+// (inclusive, counted in the file) hold what an earlier cut's run left in
+// the buffer (`source`, an index into kCutTable) or zero bytes (-1).
+struct FillerPart {
+    std::int32_t from, to;
+    int source;
+};
+
+constexpr std::int32_t maxRunSectors() {
+    std::int32_t most = 0;
+    for (const CutEntry& entry : kCutTable) {
+        const std::int32_t chunk = 128 << entry.n;
+        const std::int32_t sectors = (entry.skip + entry.size + chunk - 1) / chunk;
+        if (sectors > most) most = sectors;
+    }
+    return most;
+}
+
+struct CutFacts {
+    const CutEntry* entry;
+    std::int32_t sectorsWanted;  // the chunks of skip + size bytes
+    std::int32_t sectorsRead;    // the chunks read in full
+    std::int32_t bytesFromDisk;  // the file's bytes that this run read, the stopping
+                                 // sector's part included
+    std::int32_t stopBytes;      // of those, the bytes of the sector that stopped the run
+    bool written;                // quorbel writes the file
+    bool refused;                // quorbel refuses to: the name is the D88 file itself
+    StopReason reason;           // kNone when the run was read whole
+    D88Reader::RunStop stop;     // where the run stopped; its first sector for kNoImage
+    std::int32_t stopDataSize;   // kShortSector, kFileEnd: the record's data size; else 0
+    bool firstMissing;           // not even the first sector was found: the layout
+                                 // hint applies
+    // Where the records of the run's sectors lie in the file, in run order:
+    // those read in full, then the stopping one where it was found.
+    int sectorCount;
+    std::int64_t sectorOffsets[maxRunSectors() + 1];
+    int warningCount;
+    Warning warnings[maxRunSectors() + 1];  // the run's sectors, the stopping one too
+    int fillerCount;
+    FillerPart filler[kCutCount + 1];  // the rest of the file, in order
+};
+
+// Keeps the reader's error in `fileError` if that holds none yet, clears the
+// reader's, and returns it: each step's failure is laid to that step, and the
+// first of them is the one reported.
+int takeFileError(D88Reader& reader, int& fileError);
+
+// The file's own facts, image 0's header among them. Selects image 0.
+void gatherFile(D88Reader& reader, const char* path, FileFacts& facts);
+
+// Learns where every image and every track of the file starts (each image's
+// header is read once more), so that a walk knows where it meets another.
+// Call before gatherImage and gatherCuts.
+void mapStarts(D88Reader& reader, const FileFacts& file);
+
+// Image `index`: selects it and decides its header's facts.
+void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, ImageFacts& facts);
+
+// The tracks of the selected image, one at a time, and the layout they add up to.
+class ImageTracks {
+  public:
+    ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image);
+    // The next track with a table entry that the reader accepts, into
+    // `facts` (its records in storage of this class, valid until the next
+    // call); false after the last.
+    bool next(TrackFacts& facts);
+    // The image's most common track layout, from the tracks so far.
+    Layout layout() const;
+
+  private:
+    D88Reader& reader_;
+    const FileFacts& file_;
+    const ImageFacts& image_;
+    std::int32_t track_ = 0;
+    int layoutCount_ = 0;
+};
+
+// quorbel's cuts, as runCut decides them, with what stopped each run and
+// why, the warnings of their sectors, and the filler. Selects image 0 and
+// sets the sector range 1 to 5. `fileError` holds the first read error so
+// far (0 for none) and is kept up to date. `layout` is image 0's layout when
+// a cut's first sector is missing (it then walks image 0's tracks).
+void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutCount],
+                Layout& layout, int& fileError);
+
+}  // namespace d88list

@@ -1,0 +1,298 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include <cstring>
+
+#include "Names.h"
+#include "Views.h"
+#include "Words.h"
+
+namespace d88list {
+
+namespace {
+
+void putSectorId(JsonWriter& json, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
+    json.beginArray();
+    json.number(c);
+    json.number(h);
+    json.number(r);
+    json.number(n);
+    json.endArray();
+}
+
+void putTrackRef(JsonWriter& json, const TrackRef& ref) {
+    if (ref.image < 0) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("image");
+    json.number(ref.image);
+    json.key("track");
+    json.number(ref.track);
+    json.endObject();
+}
+
+void putRemarks(JsonWriter& json, const Remark* remarks, int count) {
+    for (int i = 0; i < count; ++i) {
+        putRemark(json.beginString(), remarks[i]);
+        json.endString();
+    }
+}
+
+void putCut(JsonWriter& json, const CutFacts& cut) {
+    const CutEntry& entry = *cut.entry;
+    json.beginObject();
+    json.key("output");
+    json.string(entry.fileName);
+    json.key("track");
+    json.number(entry.trackIndex);
+    json.key("first");
+    putSectorId(json, entry.c, entry.h, entry.r, entry.n);
+    json.key("sectorsWanted");
+    json.number(cut.sectorsWanted);
+    json.key("sectorsRead");
+    json.number(cut.sectorsRead);
+    json.key("bytesFromDisk");
+    json.number(cut.bytesFromDisk);
+    json.key("written");
+    json.boolean(cut.written);
+    json.key("refusal");
+    if (cut.refused) {
+        json.string("input file");
+    } else {
+        json.null();
+    }
+    json.key("stop");
+    if (cut.reason == StopReason::kNone) {
+        json.null();
+    } else {
+        json.beginObject();
+        json.key("track");
+        json.number(cut.stop.trackIndex);
+        json.key("sector");
+        putSectorId(json, cut.stop.c, cut.stop.h, cut.stop.r, cut.stop.n);
+        json.key("reason");
+        json.string(stopKey(cut.reason));
+        json.endObject();
+    }
+    json.key("warnings");
+    json.beginArray();
+    for (int i = 0; i < cut.warningCount; ++i) {
+        const Warning& warning = cut.warnings[i];
+        const Record& record = warning.record;
+        json.beginObject();
+        json.key("track");
+        json.number(warning.track);
+        json.key("sector");
+        putSectorId(json, record.c, record.h, record.r, record.n);
+        json.key("status");
+        json.number(record.status);
+        json.key("statusName");
+        if (const char* name = statusName(record.status)) {
+            json.string(name);
+        } else {
+            json.null();
+        }
+        json.key("deleted");
+        json.number(record.deleted);
+        json.key("density");
+        json.number(record.density);
+        json.key("foundIn");
+        putTrackRef(json, warning.area);
+        json.key("pastImageEnd");
+        json.boolean(warning.pastImageEnd);
+        json.key("text");
+        putWarning(json.beginString(), warning);
+        json.endString();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("filler");
+    json.beginArray();
+    for (int i = 0; i < cut.fillerCount; ++i) {
+        const FillerPart& part = cut.filler[i];
+        json.beginObject();
+        json.key("from");
+        json.number(part.from);
+        json.key("to");
+        json.number(part.to);
+        json.key("source");
+        if (part.source < 0) {
+            json.null();
+        } else {
+            json.string(kCutTable[part.source].fileName);
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+}  // namespace
+
+void JsonView::begin(const FileFacts& file, const CutFacts (&)[kCutCount], const Layout&) {
+    json_.beginObject();
+    json_.key("format");
+    json_.number(2);
+    json_.key("file");
+    putPath(json_.beginString(), file.path, Escapes::kJson);
+    json_.endString();
+    if (!isUtf8(file.path)) {
+        json_.key("pathBytes");
+        json_.hex(file.path, std::strlen(file.path));
+    }
+    json_.key("fileSize");
+    if (file.fileSize < 0) {
+        json_.null();
+    } else {
+        json_.number(file.fileSize);
+    }
+    json_.key("looksLikeD88");
+    json_.boolean(file.looksLikeD88);
+    json_.key("images");
+    json_.beginArray();
+}
+
+void JsonView::image(const ImageFacts& image) {
+    json_.beginObject();
+    json_.key("index");
+    json_.number(image.index);
+    json_.key("offset");
+    json_.number(image.offset);
+    if (image.sameAs >= 0) {
+        json_.key("sameAs");
+        json_.number(image.sameAs);
+        json_.endObject();
+        return;
+    }
+    if (!image.readable) {
+        json_.key("error");
+        json_.string("header no longer readable");
+        json_.endObject();
+        return;
+    }
+    json_.key("sameAs");
+    json_.null();
+    json_.key("name");
+    putDiskName(json_.beginString(), image.name, static_cast<std::size_t>(image.nameLength),
+                Escapes::kJson);
+    json_.endString();
+    json_.key("nameBytes");
+    json_.hex(image.name, static_cast<std::size_t>(image.nameLength));
+    json_.key("mediaType");
+    json_.number(image.mediaType);
+    json_.key("mediaName");
+    if (const char* name = mediaName(image.mediaType)) {
+        json_.string(name);
+    } else {
+        json_.null();
+    }
+    json_.key("writeProtect");
+    json_.number(image.writeProtect);
+    json_.key("diskSize");
+    json_.number(image.diskSize);
+    json_.key("bytesInFile");
+    if (image.bytesInFile < 0) {
+        json_.null();
+    } else {
+        json_.number(image.bytesInFile);
+    }
+    json_.key("remarks");
+    json_.beginArray();
+    putRemarks(json_, image.remarks, image.remarkCount);
+    json_.endArray();
+    json_.key("tracks");
+    json_.beginArray();
+}
+
+void JsonView::track(const ImageFacts&, const TrackFacts& track) {
+    json_.beginObject();
+    json_.key("index");
+    json_.number(track.index);
+    json_.key("offset");
+    json_.number(track.offset);
+    json_.key("sameAs");
+    putTrackRef(json_, track.sameAs);
+    json_.key("unformatted");
+    json_.boolean(track.unformatted);
+    json_.key("end");
+    if (track.sameAs.image >= 0) {
+        json_.null();
+    } else {
+        json_.string(endKey(track.end));
+    }
+    json_.key("sectors");
+    json_.beginArray();
+    for (std::int32_t i = 0; i < track.count; ++i) {
+        const Record& record = track.records[i];
+        json_.beginObject();
+        json_.key("c");
+        json_.number(record.c);
+        json_.key("h");
+        json_.number(record.h);
+        json_.key("r");
+        json_.number(record.r);
+        json_.key("n");
+        json_.number(record.n);
+        json_.key("sectorCount");
+        json_.number(record.sectorCount);
+        json_.key("density");
+        json_.number(record.density);
+        json_.key("deleted");
+        json_.number(record.deleted);
+        json_.key("status");
+        json_.number(record.status);
+        json_.key("dataSize");
+        json_.number(record.dataSize);
+        json_.key("offset");
+        json_.number(record.offset);
+        json_.endObject();
+    }
+    json_.endArray();
+    json_.endObject();
+}
+
+void JsonView::imageEnd(const ImageFacts&, const Layout& layout) {
+    json_.endArray();
+    json_.key("layout");
+    if (!layout.known) {
+        json_.null();
+    } else {
+        json_.beginObject();
+        json_.key("sectorsPerTrack");
+        json_.number(layout.sectorsPerTrack);
+        json_.key("n");
+        json_.number(layout.n);
+        json_.key("firstR");
+        json_.number(layout.firstR);
+        json_.key("lastR");
+        json_.number(layout.lastR);
+        json_.endObject();
+    }
+    json_.endObject();
+}
+
+void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
+                   const ListingEnd& end) {
+    json_.endArray();
+    json_.key("cuts");
+    json_.beginArray();
+    for (const CutFacts& cut : cuts) putCut(json_, cut);
+    json_.endArray();
+    json_.key("remarks");
+    json_.beginArray();
+    putRemarks(json_, file.reasons, file.reasonCount);
+    putRemarks(json_, file.remarks, file.remarkCount);
+    json_.endArray();
+    json_.key("errors");
+    json_.beginArray();
+    if (end.fileError != 0) {
+        putFileError(json_.beginString(), "read", end.path, end.fileError, Escapes::kJson);
+        json_.endString();
+    }
+    json_.endArray();
+    json_.endObject();
+    out_.put('\n');
+}
+
+}  // namespace d88list

@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include "Messages.h"
+
+#include <cstring>
+
+#include "d88/D88Reader.h"
+
+namespace d88list {
+
+const char* reasonText(int error) {
+    if (error == D88Reader::kNotAFile) return "not a regular file or block device";
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes) {
+    out.put("d88list: cannot ");
+    out.put(what);
+    out.put(' ');
+    putPath(out, path, escapes);
+    out.put(": ");
+    out.put(reasonText(error));
+    // A JSON string holds the message without its line end.
+    if (escapes == Escapes::kText) out.put('\n');
+}
+
+}  // namespace d88list

@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The words of d88list's messages about the D88 file: the one writer of
+// "cannot open" and "cannot read", for standard error and for the JSON
+// document alike.
+#pragma once
+
+#include "Names.h"
+#include "Output.h"
+
+namespace d88list {
+
+// "d88list: cannot WHAT PATH: REASON" with the path escaped as `escapes`; in text, a
+// line of its own.
+void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes);
+// The text of an error value of the reader or of the system (errno).
+const char* reasonText(int error);
+
+}  // namespace d88list

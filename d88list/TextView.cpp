@@ -1,0 +1,592 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+#include <cstring>
+
+#include "Names.h"
+#include "Views.h"
+#include "Words.h"
+
+namespace d88list {
+
+namespace {
+
+// Room for the longest piece: a path of the longest argument, every byte
+// shown as an escape.
+constexpr std::size_t kMaxPhrase = 4 * 132 * 1024 + 256;
+char phraseBytes[kMaxPhrase];
+std::size_t phraseLength = 0;
+
+void toPhrase(void*, const char* bytes, std::size_t length) {
+    const std::size_t room = kMaxPhrase - phraseLength;
+    const std::size_t n = length < room ? length : room;
+    std::memcpy(phraseBytes + phraseLength, bytes, n);
+    phraseLength += n;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The bytes that a sector of size code `n` holds; -1 where no 32-bit size fits.
+std::int64_t sizeOfCode(std::uint8_t n) {
+    return n <= 23 ? std::int64_t{128} << n : -1;
+}
+
+bool sameRecord(const Record& a, const Record& b) {
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.sectorCount == b.sectorCount &&
+           a.density == b.density && a.deleted == b.deleted && a.status == b.status &&
+           a.dataSize == b.dataSize;
+}
+
+// `b` follows `a` in a run: the same in everything but R, which is one more.
+bool nextInRun(const Record& a, const Record& b) {
+    return a.c == b.c && a.h == b.h && a.r + 1 == b.r && a.n == b.n &&
+           a.sectorCount == b.sectorCount && a.density == b.density && a.deleted == b.deleted &&
+           a.status == b.status && a.dataSize == b.dataSize;
+}
+
+// The notes of a record in brackets: its size where it is not the size
+// code's (unless `withSize` is false), a count of 0, and each mark.
+void putNotes(Output& out, const Record& record, bool withSize) {
+    const char* separator = " [";
+    auto note = [&](const char* text) {
+        out.put(separator);
+        out.put(text);
+        separator = ", ";
+    };
+    auto noteHex = [&](const char* text, std::uint8_t value) {
+        note(text);
+        out.put(" 0x");
+        out.putHex2(value);
+    };
+    if (withSize && record.dataSize != sizeOfCode(record.n)) {
+        out.put(separator);
+        out.putNumber(record.dataSize);
+        out.put(" bytes");
+        separator = ", ";
+    }
+    if (record.sectorCount == 0) note("count 0");
+    if (record.deleted == 0x10) {
+        note("deleted");
+    } else if (record.deleted != 0) {
+        noteHex("deleted mark", record.deleted);
+    }
+    if (record.density == 0x40) {
+        note("FM");
+    } else if (record.density != 0) {
+        noteHex("density", record.density);
+    }
+    if (record.status != 0) {
+        if (const char* name = statusName(record.status)) {
+            note(name);
+        } else {
+            noteHex("status", record.status);
+        }
+    }
+    if (separator[0] == ',') out.put(']');
+}
+
+void putSector(Output& out, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
+    out.put("sector ");
+    out.putNumber(c);
+    out.put(' ');
+    out.putNumber(h);
+    out.put(' ');
+    out.putNumber(r);
+    out.put(' ');
+    out.putNumber(n);
+}
+
+void putStopSector(Output& out, const D88Reader::RunStop& stop) {
+    putSector(out, stop.c, stop.h, stop.r, stop.n);
+    out.put(" (track ");
+    out.putNumber(stop.trackIndex);
+    out.put(')');
+}
+
+void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, bool plural) {
+    if (ref.image != currentImage) {
+        out.put("image ");
+        out.putNumber(ref.image);
+        out.put("'s ");
+    }
+    out.put(plural ? "tracks " : "track ");
+    out.putNumber(ref.track);
+}
+
+}  // namespace
+
+Phrase::Phrase() : out_(toPhrase, nullptr) {}
+
+const char* Phrase::text() {
+    out_.flush();
+    return phraseBytes;
+}
+
+std::size_t Phrase::length() {
+    out_.flush();
+    return phraseLength;
+}
+
+void Phrase::clear() {
+    out_.flush();
+    phraseLength = 0;
+}
+
+void Lines::begin(std::size_t indent, std::size_t continuation) {
+    for (std::size_t i = 0; i < indent; ++i) out_.put(' ');
+    column_ = indent;
+    continuation_ = continuation;
+    empty_ = true;
+}
+
+void Lines::breakLine() {
+    out_.put('\n');
+    begin(continuation_, continuation_);
+}
+
+void Lines::piece(const char* separator, const char* text) {
+    piece(separator, text, std::strlen(text));
+}
+
+void Lines::piece(const char* separator, const char* text, std::size_t length) {
+    const std::size_t separatorLength = std::strlen(separator);
+    const std::size_t columns = columnsOf(text, length);
+    // A piece that no line could hold is broken where it stands.
+    const bool tooWide = columns > kColumns - continuation_;
+    if (column_ + separatorLength + columns <= kColumns || empty_ || tooWide) {
+        out_.put(separator, separatorLength);
+        column_ += separatorLength;
+    } else {
+        std::size_t kept = separatorLength;
+        while (kept > 0 && separator[kept - 1] == ' ') --kept;
+        out_.put(separator, kept);
+        breakLine();
+    }
+    if (column_ + columns <= kColumns) {
+        out_.put(text, length);
+        column_ += columns;
+        empty_ = false;
+        return;
+    }
+    // Wider than what is left of a whole line: broken between characters.
+    for (std::size_t at = 0; at < length;) {
+        std::size_t n = utf8Length(static_cast<unsigned char>(text[at]));
+        if (n > length - at) n = length - at;
+        const std::size_t width = columnsOf(text + at, n);
+        if (column_ + width > kColumns && !empty_) breakLine();
+        out_.put(text + at, n);
+        column_ += width;
+        empty_ = false;
+        at += n;
+    }
+}
+
+void Lines::end() {
+    out_.put('\n');
+    column_ = 0;
+    empty_ = true;
+}
+
+namespace {
+
+// The words of `text`, each a piece: a sentence wraps between them.
+void putWords(Lines& lines, const char* separator, const char* text, std::size_t length) {
+    std::size_t at = 0;
+    bool first = true;
+    while (at < length) {
+        std::size_t end = at;
+        while (end < length && text[end] != ' ') ++end;
+        lines.piece(first ? separator : " ", text + at, end - at);
+        first = false;
+        at = end < length ? end + 1 : end;
+    }
+}
+
+void putWords(Lines& lines, const char* separator, Phrase& phrase) {
+    putWords(lines, separator, phrase.text(), phrase.length());
+    phrase.clear();
+}
+
+}  // namespace
+
+void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
+                     const Layout& layout) {
+    lines_.begin(0, 4);
+    lines_.piece("", "file \"");
+    putPath(phrase_.out(), file.path, Escapes::kText);
+    lines_.piece("", phrase_.text(), phrase_.length());
+    phrase_.clear();
+    Output& p = phrase_.out();
+    p.put("\", ");
+    if (file.fileSize < 0) {
+        p.put("size unknown");
+    } else {
+        p.putNumber(file.fileSize);
+        p.put(" bytes");
+    }
+    lines_.piece("", phrase_.text(), phrase_.length());
+    phrase_.clear();
+    lines_.end();
+
+    if (!file.looksLikeD88) {
+        lines_.begin(0, 2);
+        lines_.piece("", "this does not look like a D88 file:");
+        lines_.end();
+        for (int i = 0; i < file.reasonCount; ++i) {
+            lines_.begin(2, 4);
+            putRemark(p, file.reasons[i]);
+            putWords(lines_, "", phrase_);
+            lines_.end();
+        }
+    }
+
+    lines_.begin(0, 2);
+    lines_.piece("", "cuts from image 0, sectors R 1 to 5 on each side:");
+    lines_.end();
+    for (const CutFacts& cut : cuts) {
+        const CutEntry& entry = *cut.entry;
+        lines_.begin(2, 6);
+        p.put(entry.fileName);
+        if (cut.refused) {
+            p.put(": not written: ");
+            p.put(entry.fileName);
+            p.put(" is the D88 file itself");
+        } else if (!cut.written) {
+            p.put(": not written: ");
+            if (cut.reason != StopReason::kNoImage) {
+                putStopSector(p, cut.stop);
+                p.put(": ");
+            }
+            putStopReason(p, cut);
+        } else {
+            p.put(": written, ");
+            if (cut.reason == StopReason::kNone) p.put("all ");
+            p.putNumber(cut.sectorsRead);
+            p.put(" of ");
+            p.putNumber(cut.sectorsWanted);
+            p.put(" sectors read, starting at ");
+            putSector(p, entry.c, entry.h, entry.r, entry.n);
+            p.put(" (track ");
+            p.putNumber(entry.trackIndex);
+            p.put(')');
+            if (cut.reason != StopReason::kNone) {
+                p.put("; the run stopped at ");
+                putStopSector(p, cut.stop);
+                p.put(": ");
+                putStopReason(p, cut);
+            }
+            if (cut.stopBytes > 0) {
+                p.put("; bytes ");
+                p.putNumber(cut.bytesFromDisk - cut.stopBytes);
+                p.put(" to ");
+                p.putNumber(cut.bytesFromDisk - 1);
+                p.put(" are that sector's");
+            }
+            for (int i = 0; i < cut.fillerCount; ++i) {
+                const FillerPart& part = cut.filler[i];
+                p.put(i == 0 ? "; filler: bytes " : ", bytes ");
+                p.putNumber(part.from);
+                p.put(" to ");
+                p.putNumber(part.to);
+                if (part.source < 0) {
+                    p.put(" are zero bytes");
+                } else {
+                    p.put(" are left by ");
+                    p.put(kCutTable[part.source].fileName);
+                }
+            }
+        }
+        putWords(lines_, "", phrase_);
+        lines_.end();
+        if (cut.firstMissing && layout.known) {
+            lines_.begin(6, 6);
+            putLayoutHint(p, layout, entry);
+            putWords(lines_, "", phrase_);
+            lines_.end();
+        }
+        for (int i = 0; i < cut.warningCount; ++i) {
+            const Warning& warning = cut.warnings[i];
+            lines_.begin(6, 8);
+            p.put("warning: ");
+            putSector(p, warning.record.c, warning.record.h, warning.record.r, warning.record.n);
+            p.put(": ");
+            putWarning(p, warning);
+            putWords(lines_, "", phrase_);
+            lines_.end();
+        }
+    }
+    out_.put("images: ");
+    out_.putNumber(file.imageCount);
+    out_.put('\n');
+}
+
+void TextView::flushImageRun() {
+    if (imageRunFrom_ < 0) return;
+    lines_.begin(0, 4);
+    Output& p = phrase_.out();
+    if (imageRunFrom_ == imageRunTo_) {
+        p.put("image ");
+        p.putNumber(imageRunFrom_);
+    } else {
+        p.put("images ");
+        p.putNumber(imageRunFrom_);
+        p.put(" to ");
+        p.putNumber(imageRunTo_);
+    }
+    p.put(": the same header as image ");
+    p.putNumber(imageRunOf_);
+    p.put(" (disk size ");
+    p.putNumber(diskSizes_[imageRunOf_]);
+    p.put(')');
+    putWords(lines_, "", phrase_);
+    lines_.end();
+    imageRunFrom_ = -1;
+}
+
+void TextView::flushTrackRun() {
+    if (trackRun_ == TrackRun::kNone) return;
+    lines_.begin(2, 4);
+    Output& p = phrase_.out();
+    p.put(runFrom_ == runTo_ ? "track " : "tracks ");
+    p.putNumber(runFrom_);
+    if (runFrom_ != runTo_) {
+        p.put(" to ");
+        p.putNumber(runTo_);
+    }
+    if (trackRun_ == TrackRun::kBeyond) {
+        p.put(": beyond the end of the file");
+    } else if (runFrom_ == runTo_ || runInOrder_) {
+        p.put(": the same as ");
+        putTrackOf(p, runFirstOf_, currentImage_, runFrom_ != runTo_);
+        if (runFrom_ != runTo_) {
+            p.put(" to ");
+            p.putNumber(runLastOf_.track);
+        }
+    } else {
+        p.put(": each the same as an earlier track");
+    }
+    putWords(lines_, "", phrase_);
+    lines_.end();
+    trackRun_ = TrackRun::kNone;
+}
+
+void TextView::image(const ImageFacts& image) {
+    flushTrackRun();
+    if (image.sameAs >= 0) {
+        if (imageRunFrom_ >= 0 && imageRunOf_ == image.sameAs && imageRunTo_ + 1 == image.index) {
+            imageRunTo_ = image.index;
+            return;
+        }
+        flushImageRun();
+        imageRunFrom_ = imageRunTo_ = image.index;
+        imageRunOf_ = image.sameAs;
+        return;
+    }
+    flushImageRun();
+    currentImage_ = image.index;
+    Output& p = phrase_.out();
+    lines_.begin(0, 4);
+    if (!image.readable) {
+        p.put("image ");
+        p.putNumber(image.index);
+        p.put(": header no longer readable");
+        putWords(lines_, "", phrase_);
+        lines_.end();
+        return;
+    }
+    diskSizes_[image.index] = image.diskSize;
+    p.put("image ");
+    p.putNumber(image.index);
+    p.put(" at offset ");
+    p.putNumber(image.offset);
+    p.put(':');
+    putWords(lines_, "", phrase_);
+    p.put("name \"");
+    putDiskName(p, image.name, static_cast<std::size_t>(image.nameLength), Escapes::kText);
+    p.put("\",");
+    lines_.piece(" ", phrase_.text(), phrase_.length());
+    phrase_.clear();
+    p.put("media ");
+    if (const char* known = mediaName(image.mediaType)) {
+        p.put(known);
+        p.put(" (0x");
+        p.putHex2(static_cast<unsigned>(image.mediaType));
+        p.put(')');
+    } else {
+        p.put("type 0x");
+        p.putHex2(static_cast<unsigned>(image.mediaType));
+    }
+    if (image.writeProtect == 0x10) {
+        p.put(", write-protected");
+    } else if (image.writeProtect != 0) {
+        p.put(", write-protect flag 0x");
+        p.putHex2(static_cast<unsigned>(image.writeProtect));
+    }
+    p.put(", disk size ");
+    p.putNumber(image.diskSize);
+    if (image.bytesInFile == image.extent) {
+        p.put(", all in the file");
+    } else if (image.bytesInFile >= 0) {
+        p.put(", cut short: ");
+        p.putNumber(image.bytesInFile);
+        p.put(" of ");
+        p.putNumber(image.extent);
+        p.put(" bytes in the file");
+    }
+    putWords(lines_, " ", phrase_);
+    lines_.end();
+    for (int i = 0; i < image.remarkCount; ++i) {
+        lines_.begin(2, 4);
+        p.put("remark: ");
+        putRemark(p, image.remarks[i]);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+    }
+}
+
+void TextView::track(const ImageFacts&, const TrackFacts& track) {
+    if (track.sameAs.image >= 0) {
+        if (trackRun_ == TrackRun::kSame && runTo_ + 1 == track.index) {
+            runInOrder_ = runInOrder_ && track.sameAs.image == runLastOf_.image &&
+                          track.sameAs.track == runLastOf_.track + 1;
+            runTo_ = track.index;
+            runLastOf_ = track.sameAs;
+            return;
+        }
+        flushTrackRun();
+        trackRun_ = TrackRun::kSame;
+        runFrom_ = runTo_ = track.index;
+        runFirstOf_ = runLastOf_ = track.sameAs;
+        runInOrder_ = true;
+        return;
+    }
+    if (track.beyondFile) {
+        if (trackRun_ == TrackRun::kBeyond) {
+            runTo_ = track.index;
+            return;
+        }
+        flushTrackRun();
+        trackRun_ = TrackRun::kBeyond;
+        runFrom_ = runTo_ = track.index;
+        return;
+    }
+    flushTrackRun();
+    Output& p = phrase_.out();
+    lines_.begin(2, 4);
+    p.put("track ");
+    p.putNumber(track.index);
+    p.put(" at offset ");
+    p.putNumber(track.offset);
+    p.put(':');
+    putWords(lines_, "", phrase_);
+    if (track.unformatted) {
+        p.put("unformatted, ");
+        p.putNumber(track.count);
+        p.put(track.count == 1 ? " header" : " headers");
+        p.put(" of sector count 0 and no data");
+        putWords(lines_, " ", phrase_);
+    } else {
+        putRecords(track);
+    }
+    switch (track.end) {
+        case TrackEnd::kLastRecord:
+            break;
+        case TrackEnd::kCut:
+            p.put("... (cut after ");
+            p.putNumber(kMaxTrackRecords);
+            p.put(" records)");
+            putWords(lines_, ", ", phrase_);
+            break;
+        case TrackEnd::kFileEnd:
+            p.put(track.count == 0 ? "the file ends inside its first header"
+                                   : "(the file ends inside this track)");
+            putWords(lines_, " ", phrase_);
+            break;
+        case TrackEnd::kReadError:
+            p.put("(a read of the file failed here)");
+            putWords(lines_, " ", phrase_);
+            break;
+        case TrackEnd::kNextTrack:
+            p.put("(then the start of ");
+            putTrackOf(p, track.nextTrack, currentImage_, false);
+            p.put(')');
+            putWords(lines_, " ", phrase_);
+            break;
+        case TrackEnd::kImageEnd:
+            p.put("(then the end of the image)");
+            putWords(lines_, " ", phrase_);
+            break;
+    }
+    lines_.end();
+}
+
+void TextView::putRecords(const TrackFacts& track) {
+    Output& p = phrase_.out();
+    const Record* records = track.records;
+    for (std::int32_t i = 0; i < track.count;) {
+        const Record& record = records[i];
+        std::int32_t same = 1;
+        while (i + same < track.count && sameRecord(record, records[i + same])) ++same;
+        std::int32_t run = 1;
+        if (same == 1) {
+            while (i + run < track.count && nextInRun(records[i + run - 1], records[i + run]))
+                ++run;
+        }
+        p.putNumber(record.c);
+        p.put(' ');
+        p.putNumber(record.h);
+        p.put(' ');
+        p.putNumber(record.r);
+        if (run > 1) {
+            p.put('-');
+            p.putNumber(records[i + run - 1].r);
+        }
+        p.put(' ');
+        p.putNumber(record.n);
+        if (run > 1) {
+            p.put(" (");
+            p.putNumber(run);
+            p.put(" x ");
+            p.putNumber(record.dataSize);
+            p.put(" bytes)");
+        }
+        putNotes(p, record, run == 1);
+        if (same > 1) {
+            p.put(" x");
+            p.putNumber(same);
+        }
+        lines_.piece(i == 0 ? " " : ", ", phrase_.text(), phrase_.length());
+        phrase_.clear();
+        i += same > 1 ? same : run;
+    }
+}
+
+void TextView::imageEnd(const ImageFacts&, const Layout&) {
+    flushTrackRun();
+}
+
+void TextView::stopped(const Remark& remark) {
+    flushTrackRun();
+    flushImageRun();
+    lines_.begin(0, 4);
+    phrase_.out().put("remark: ");
+    putRemark(phrase_.out(), remark);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+}
+
+void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const ListingEnd&) {
+    flushTrackRun();
+    flushImageRun();
+    for (int i = 0; i < file.remarkCount; ++i) {
+        if (file.remarks[i].kind == RemarkKind::kListingCut) continue;  // said where it happened
+        lines_.begin(0, 4);
+        phrase_.out().put("remark: ");
+        putRemark(phrase_.out(), file.remarks[i]);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+    }
+}
+
+}  // namespace d88list

@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The words of the facts: how a remark, a stop, a warning or a layout reads,
+// and the names of codes. Every view words a fact with these, so that the
+// text, the JSON and the map say the same.
+#pragma once
+
+#include <cstdint>
+
+#include "Facts.h"
+#include "Output.h"
+
+namespace d88list {
+
+// The media type's name (2D, 2DD, 2HD, 1D, 1DD); null for another code.
+const char* mediaName(std::int32_t type);
+// The name of a sector status code; null for one without a name.
+const char* statusName(std::uint8_t status);
+// The JSON keys of a stop reason and a track end.
+const char* stopKey(StopReason reason);
+const char* endKey(TrackEnd end);
+
+// The sentence of a remark, without a full stop.
+void putRemark(Output& out, const Remark& remark);
+// Why the run stopped at its stop sector, e.g. "no such sector on the track".
+void putStopReason(Output& out, const CutFacts& cut);
+// What is wrong with a warning's sector, after "sector C H R N: ".
+void putWarning(Output& out, const Warning& warning);
+// The layout hint of a cut whose first sector is missing.
+void putLayoutHint(Output& out, const Layout& layout, const CutEntry& entry);
+
+}  // namespace d88list

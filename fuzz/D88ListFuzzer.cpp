@@ -1,0 +1,99 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// Fuzz target of d88list's facts and views: any file is listed in each
+// view, into memory, and the listing keeps its promises: it ends, it stays
+// within its bound, the text is valid UTF-8 with no control character but
+// the line feed and no line wider than 100 columns (counted in bytes here,
+// which is never less), and a listing is the same when made again.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "d88/D88Reader.h"
+#include "d88list/Listing.h"
+#include "d88list/Output.h"
+
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+namespace {
+
+std::string& inputPath() {
+    static std::string path = [] {
+        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        return std::string(dir) + "/d88list-fuzz-" + std::to_string(getpid()) + ".d88";
+    }();
+    return path;
+}
+
+void append(void* context, const char* bytes, std::size_t length) {
+    static_cast<std::string*>(context)->append(bytes, length);
+}
+
+std::string listed(D88Reader& reader, d88list::View view) {
+    std::string out, err;
+    FUZZ_CHECK(reader.open(inputPath().c_str()));
+    d88list::Output output(append, &out);
+    d88list::Output errors(append, &err);
+    d88list::listFile(reader, inputPath().c_str(), view, output, errors);
+    output.flush();
+    errors.flush();
+    reader.close();
+    return out;
+}
+
+// Valid UTF-8 with no control character but the line feed.
+bool readable(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            if ((lead < 0x20 && lead != '\n') || lead == 0x7F) return false;
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(inputPath().c_str(), "wb");
+    if (file == nullptr) return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) return 0;
+
+    static D88Reader reader;
+    const std::string text = listed(reader, d88list::View::kText);
+    FUZZ_CHECK(text.size() <= 5 * size + 256 * 1024);
+    FUZZ_CHECK(readable(text));
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        // Bytes are never fewer than columns, but wide characters take 3
+        // bytes for 2 columns: 150 bytes bound a 100-column line.
+        FUZZ_CHECK(end - start <= 150);
+    }
+    FUZZ_CHECK(listed(reader, d88list::View::kText) == text);
+    const std::string json = listed(reader, d88list::View::kJson);
+    FUZZ_CHECK(json.size() <= 10 * size + 2048 * 1024);
+    FUZZ_CHECK(!json.empty() && json.front() == '{' && json.back() == '\n');
+    const std::string map = listed(reader, d88list::View::kMap);
+    FUZZ_CHECK(map.size() <= 5 * size + 256 * 1024);
+    FUZZ_CHECK(readable(map));
+    return 0;
+}

@@ -1,0 +1,347 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The facts that d88list decides of damaged and odd files, one row of a
+// table each, seen in its JSON document and its text; for every row,
+// quorbel's real files agree with what d88list says of the cuts.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "D88ListSupport.h"
+#include "d88/D88Format.h"
+
+using namespace d88;  // the format's constants
+
+namespace {
+
+// One side of the tool's disk: R 1 to 5 of 1024 bytes, each header
+// counting `count` records.
+std::vector<SectorRecord> side(int c, int h, std::uint16_t count = 5) {
+    std::vector<SectorRecord> records;
+    for (int r = 1; r <= 5; ++r) {
+        records.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                 static_cast<std::uint8_t>(r), 3, count));
+    }
+    return records;
+}
+
+// The tool's disk, 40 cylinders of two sides, with the tracks of `changed`
+// in place of their standard records, stored in track order.
+Bytes toolDisk(const std::map<int, std::vector<SectorRecord>>& changed = {}) {
+    D88ImageBuilder builder;
+    builder.name("FACTS");
+    for (int track = 0; track < 80; ++track) {
+        const auto found = changed.find(track);
+        builder.track(track, found != changed.end() ? found->second : side(track / 2, track % 2));
+    }
+    return builder.build();
+}
+
+// Where track `track` of toolDisk() starts, and the data of its record at
+// `position`.
+constexpr std::size_t kTrackBytes = 5 * (16 + 1024);
+std::size_t trackStart(int track) {
+    return kDiskHeaderSize + kTrackBytes * static_cast<std::size_t>(track);
+}
+std::size_t dataOf(int track, int position) {
+    return trackStart(track) + static_cast<std::size_t>(position) * (16 + 1024) + 16;
+}
+
+Bytes cutAt(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The file that loops: every track offset of image 0 points at its one
+// track of 1024 headers of count 0, and image 1's negative disk size leads
+// the chain back to image 0, again and again.
+Bytes loopingFile() {
+    Bytes first =
+        D88ImageBuilder().track(0, {sector(0, 0, 0, 0, 0, 0)}).trailer(Bytes(1023 * 16, 0)).build();
+    for (int t = 1; t < kTrackCount; ++t) {
+        putLe32(first, static_cast<std::size_t>(kTrackTableOffset + 4 * t), kDiskHeaderSize);
+    }
+    const std::uint32_t back = static_cast<std::uint32_t>(-static_cast<std::int64_t>(first.size()));
+    Bytes second = D88ImageBuilder().diskSize(back).build();
+    for (int t = 0; t < kTrackCount; ++t) {
+        putLe32(second, static_cast<std::size_t>(kTrackTableOffset + 4 * t), back + 688);
+    }
+    return concat({first, second});
+}
+
+// 64 small images whose 164 track offsets each point at one of 16 headers
+// of count 0, 16 bytes apart: every walk would run on through all the
+// later images.
+Bytes smallImages() {
+    std::vector<Bytes> images;
+    for (int image = 0; image < 64; ++image) {
+        Bytes bytes = D88ImageBuilder().trailer(Bytes(16 * 16, 0)).build();
+        for (int t = 0; t < kTrackCount; ++t) {
+            putLe32(bytes, static_cast<std::size_t>(kTrackTableOffset + 4 * t),
+                    static_cast<std::uint32_t>(kDiskHeaderSize + 16 * (t % 16)));
+        }
+        images.push_back(bytes);
+    }
+    return concat(images);
+}
+
+struct FactCase {
+    const char* what;
+    Bytes file;
+    // Checks the JSON document and the text listing.
+    std::function<void(const Json&, const std::string&)> check;
+};
+
+std::vector<FactCase> factCases() {
+    std::vector<SectorRecord> flagged = side(24, 0);
+    flagged[2].status = 0xB0;
+    flagged[3].deleted = 0x10;
+    std::vector<SectorRecord> fm = side(24, 1);
+    fm[0].density = 0x40;
+
+    std::vector<SectorRecord> countZero = side(24, 0, 6);
+    countZero.insert(countZero.begin(), sector(24, 0, 9, 3, 0));
+
+    std::vector<SectorRecord> halved = side(24, 0);
+    halved[0] = sector(24, 0, 1, 3, 5, 512);
+
+    // Track 48's headers count on past its four records; track 49 starts
+    // at the fifth, where the lookup of R 5 finds it.
+    std::vector<SectorRecord> runsOn = side(24, 0, 10);
+    runsOn.pop_back();
+    std::vector<SectorRecord> next = side(24, 1, 6);
+    next.insert(next.begin(), sector(24, 0, 5, 3, 6));
+
+    std::vector<SectorRecord> empty(16, sector(0, 0, 0, 0, 0, 0));
+
+    std::vector<Bytes> seventy(70, D88ImageBuilder().build());
+
+    Bytes text;
+    const std::string sentence = "A text file: not a disk image, only words and lines.\n";
+    while (text.size() < 4000) text.insert(text.end(), sentence.begin(), sentence.end());
+    // A raw disk with no D88 header: a boot sector, then format filler.
+    Bytes raw(327680, 0xE5);
+    for (std::size_t i = 0; i < 256; ++i) raw[i] = static_cast<std::uint8_t>(i * 7 + 3);
+
+    return {
+        {"a CRC error, a deleted and an FM sector in a run", toolDisk({{48, flagged}, {49, fm}}),
+         [](const Json& json, const std::string& listing) {
+             const Json& op = json["cuts"][0];
+             EXPECT_EQ(op["written"], true);
+             EXPECT_TRUE(op["stop"].is_null());
+             EXPECT_EQ(op["warnings"], Json::parse(R"json([
+                {"track": 48, "sector": [24, 0, 3, 3], "status": 176, "statusName": "data CRC error",
+                 "deleted": 0, "density": 0, "foundIn": null, "pastImageEnd": false,
+                 "text": "data CRC error, its bytes may be wrong"},
+                {"track": 48, "sector": [24, 0, 4, 3], "status": 0, "statusName": null,
+                 "deleted": 16, "density": 0, "foundIn": null, "pastImageEnd": false,
+                 "text": "a deleted-data mark"},
+                {"track": 49, "sector": [24, 1, 1, 3], "status": 0, "statusName": null,
+                 "deleted": 0, "density": 64, "foundIn": null, "pastImageEnd": false,
+                 "text": "FM (single density)"}])json"));
+             EXPECT_EQ(json["cuts"][1]["warnings"], Json::array());
+             EXPECT_TRUE(contains(listing,
+                                  "  OP: written, all 12 of 12 sectors read, starting at sector "
+                                  "24 0 1 3 (track 48) warning: sector 24 0 3 3: data CRC error, "
+                                  "its bytes may be wrong warning: sector 24 0 4 3: a "
+                                  "deleted-data mark warning: sector 24 1 1 3: FM (single "
+                                  "density)\n"));
+         }},
+        {"count 0 before the first sector", toolDisk({{48, countZero}}),
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["cuts"][0]["stop"]["reason"], "count 0");
+             EXPECT_EQ(json["cuts"][0]["written"], false);
+             // The sector is listed right there.
+             EXPECT_EQ(json["images"][0]["tracks"][48]["sectors"].size(), 6u);
+             EXPECT_TRUE(contains(listing,
+                                  "  OP: not written: sector 24 0 1 3 (track 48): a header with "
+                                  "sector count 0 ends the lookup at or before it\n"));
+         }},
+        {"the file's end inside a sector and before a track",
+         cutAt(toolDisk(), dataOf(48, 2) + 500),
+         [](const Json& json, const std::string& listing) {
+             const Json& op = json["cuts"][0];
+             EXPECT_EQ(op["sectorsRead"], 2);
+             EXPECT_EQ(op["stop"], Json::parse(R"({"track": 48, "sector": [24, 0, 3, 3],
+                                                   "reason": "file end"})"));
+             EXPECT_EQ(json["cuts"][2]["stop"]["reason"], "file end");
+             EXPECT_EQ(json["images"][0]["tracks"][48]["end"], "file end");
+             EXPECT_TRUE(contains(listing,
+                                  "the run stopped at sector 24 0 3 3 (track 48): the "
+                                  "file ends inside this sector (500 of 1024 bytes)"));
+             EXPECT_TRUE(contains(listing,
+                                  "  ED: not written: sector 28 0 1 3 (track 56): the file ends "
+                                  "before this sector's record\n"));
+             EXPECT_TRUE(contains(listing, "  tracks 49 to 79: beyond the end of the file\n"));
+         }},
+        {"a record stored short", toolDisk({{48, halved}}),
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["cuts"][0]["stop"]["reason"], "short sector");
+             EXPECT_TRUE(contains(listing,
+                                  "(track 48): the sector holds 512 bytes, fewer than "
+                                  "1024\n"));
+         }},
+        {"a last record cut off", cutAt(toolDisk(), trackStart(80) - 100),
+         [](const Json& json, const std::string& listing) {
+             const Json& tracks = json["images"][0]["tracks"];
+             EXPECT_EQ(tracks[78]["end"], "last record");
+             EXPECT_EQ(tracks[79]["end"], "file end");
+             EXPECT_EQ(tracks[79]["sectors"].size(), 5u);
+             EXPECT_TRUE(contains(listing,
+                                  "39 1 1-5 3 (5 x 1024 bytes) (the file ends inside "
+                                  "this track)\n"));
+         }},
+        {"a track starting inside the file, its first header cut off",
+         cutAt(toolDisk(), trackStart(79) + 8),
+         [](const Json& json, const std::string& listing) {
+             const Json& track = json["images"][0]["tracks"][79];
+             EXPECT_EQ(track["end"], "file end");
+             EXPECT_EQ(track["sectors"], Json::array());
+             EXPECT_TRUE(contains(listing, "  track 79 at offset " +
+                                               std::to_string(trackStart(79)) +
+                                               ": the file ends inside its first header\n"));
+             EXPECT_FALSE(contains(listing, "beyond the end of the file"));
+         }},
+        {"unformatted tracks",
+         D88ImageBuilder().track(0, empty).track(1, empty).track(2, empty).build(),
+         [](const Json& json, const std::string& listing) {
+             const Json& tracks = json["images"][0]["tracks"];
+             ASSERT_EQ(tracks.size(), 3u);
+             for (const Json& track : tracks) {
+                 EXPECT_EQ(track["unformatted"], true);
+                 EXPECT_EQ(track["sectors"].size(), 16u);
+             }
+             // Each walk runs on into the next track, or to the image's end.
+             EXPECT_EQ(tracks[0]["end"], "next track");
+             EXPECT_EQ(tracks[1]["end"], "next track");
+             EXPECT_EQ(tracks[2]["end"], "image end");
+             EXPECT_TRUE(json["images"][0]["layout"].is_null());
+             EXPECT_TRUE(contains(listing,
+                                  "  track 1 at offset 944: unformatted, 16 headers of "
+                                  "sector count 0 and no data (then the start of track 2)\n"));
+         }},
+        {"a zero-padded tail", concat({toolDisk(), Bytes(1000, 0)}),
+         [](const Json& json, const std::string& listing) {
+             const Json& images = json["images"];
+             ASSERT_EQ(images.size(), 64u);
+             EXPECT_EQ(images[1]["remarks"][0],
+                       "its header is zero bytes, with no name, size or track: padding, not a "
+                       "disk");
+             for (std::size_t i = 2; i < 64; ++i) {
+                 EXPECT_EQ(images[i], Json({{"index", i}, {"offset", 416688}, {"sameAs", 1}}));
+             }
+             EXPECT_TRUE(
+                 contains(listing, "\nimages 2 to 63: the same header as image 1 (disk size 0)\n"));
+             EXPECT_EQ(json["looksLikeD88"], true);
+         }},
+        {"a looping chain", loopingFile(),
+         [](const Json& json, const std::string& listing) {
+             const Json& images = json["images"];
+             ASSERT_EQ(images.size(), 64u);
+             EXPECT_EQ(images[1]["remarks"][0],
+                       "the disk size is negative: the next image starts back at offset 0");
+             for (std::size_t i = 2; i < 64; ++i) EXPECT_EQ(images[i]["sameAs"], i % 2);
+             const Json& tracks = images[0]["tracks"];
+             ASSERT_EQ(tracks.size(), 164u);
+             EXPECT_EQ(tracks[0]["sectors"].size(), 1024u);
+             EXPECT_EQ(tracks[0]["end"], "image end");
+             EXPECT_EQ(tracks[0]["unformatted"], true);
+             for (std::size_t t = 1; t < 164; ++t) {
+                 EXPECT_EQ(tracks[t]["sameAs"], Json::parse(R"({"image": 0, "track": 0})"));
+                 EXPECT_EQ(tracks[t]["sectors"], Json::array());
+             }
+             EXPECT_TRUE(contains(listing, "\n  tracks 1 to 163: the same as tracks 0 to 162\n") ||
+                         contains(listing,
+                                  "\n  tracks 1 to 163: each the same as an earlier "
+                                  "track\n"))
+                 << listing;
+         }},
+        {"64 small images whose tracks run on", smallImages(),
+         [](const Json& json, const std::string&) {
+             ASSERT_EQ(json["images"].size(), 64u);
+             for (const Json& image : json["images"]) {
+                 const Json& tracks = image["tracks"];
+                 ASSERT_EQ(tracks.size(), 164u);
+                 // Each walk ends where the next track starts, or at the image's end.
+                 for (std::size_t t = 0; t < 16; ++t) {
+                     EXPECT_EQ(tracks[t]["sectors"].size(), 1u);
+                     EXPECT_EQ(tracks[t]["end"], t < 15 ? "next track" : "image end");
+                 }
+                 for (std::size_t t = 16; t < 164; ++t) {
+                     EXPECT_EQ(tracks[t]["sameAs"]["track"], t % 16);
+                 }
+             }
+         }},
+        {"70 images", concat(seventy),
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["images"].size(), 64u);
+             EXPECT_EQ(json["remarks"],
+                       Json::array({"bytes 44032 to 48159 follow the 64th image and are not "
+                                    "read: a D88 file holds at most 64 images"}));
+             EXPECT_TRUE(contains(listing, "remark: bytes 44032 to 48159 follow the 64th image"));
+         }},
+        {"a text file", text,
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["looksLikeD88"], false);
+             EXPECT_EQ(json["remarks"].size(), 3u);
+             EXPECT_EQ(lines(listing)[1], "this does not look like a D88 file:");
+         }},
+        {"a raw disk image without a header", raw,
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["looksLikeD88"], false);
+             EXPECT_GE(json["remarks"].size(), 2u);
+             EXPECT_EQ(lines(listing)[1], "this does not look like a D88 file:");
+         }},
+        {"the builder's default disks look like D88 files",
+         concat({toolDisk(), standardDisk(2).build(), D88ImageBuilder().build()}),
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["looksLikeD88"], true);
+             EXPECT_EQ(json["remarks"], Json::array());
+             EXPECT_FALSE(contains(listing, "does not look like"));
+         }},
+        {"a record found where the next track starts", toolDisk({{48, runsOn}, {49, next}}),
+         [](const Json& json, const std::string& listing) {
+             const Json& op = json["cuts"][0];
+             EXPECT_TRUE(op["stop"].is_null());
+             ASSERT_EQ(op["warnings"].size(), 1u);
+             EXPECT_EQ(op["warnings"][0]["sector"], Json::array({24, 0, 5, 3}));
+             EXPECT_EQ(op["warnings"][0]["foundIn"], Json::parse(R"({"image": 0, "track": 49})"));
+             EXPECT_EQ(json["images"][0]["tracks"][48]["end"], "next track");
+             EXPECT_EQ(json["images"][0]["tracks"][48]["sectors"].size(), 4u);
+             EXPECT_TRUE(
+                 contains(listing, " warning: sector 24 0 5 3: found in the area of track 49\n"));
+         }},
+    };
+}
+
+TEST(D88ListFactsToolTest, DamagedAndOddFiles) {
+    TempDir dir;
+    for (const FactCase& c : factCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir.put("disk.d88", c.file);
+        const RunResult text = d88list({disk}, dir.path());
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.err, "");
+        EXPECT_TRUE(readableText(text.out));
+        for (const std::string& line : lines(text.out)) EXPECT_LE(line.size(), 100u) << line;
+        const RunResult json = d88list({"--json", disk}, dir.path());
+        EXPECT_EQ(json.status, 0);
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        // The lines that wrap joined again, so that a check does not depend on where.
+        std::string joined;
+        for (const std::string& line : joinedLines(text.out)) joined += line + "\n";
+        c.check(document, joined);
+        expectQuorbelAgrees(disk, document["cuts"]);
+        // The output stays within its bound, whatever the file holds.
+        EXPECT_LE(text.out.size(), 5 * c.file.size() + 256 * 1024);
+        EXPECT_LE(json.out.size(), 10 * c.file.size() + 2048 * 1024);
+    }
+}
+
+}  // namespace

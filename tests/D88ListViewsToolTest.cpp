@@ -1,0 +1,192 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The views of d88list rendered from the same facts: the exact text and the
+// exact map of a damaged disk, and the JSON document of the same disk.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "D88ListSupport.h"
+
+namespace {
+
+std::vector<SectorRecord> side(int c, int h, std::uint16_t count = 5) {
+    std::vector<SectorRecord> records;
+    for (int r = 1; r <= 5; ++r) {
+        records.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                 static_cast<std::uint8_t>(r), 3, count));
+    }
+    return records;
+}
+
+// Image 0 holds CB's two sides and OP's three, with a mark of each kind;
+// ED's tracks are missing. Track 2 holds 18 sectors of 256 bytes.
+Bytes damagedDisk() {
+    std::vector<SectorRecord> cb0 = side(4, 0), cb1 = side(4, 1), op0 = side(24, 0),
+                              op1 = side(24, 1), op2 = side(25, 0, 6);
+    cb1[0].status = 0xB0;  // read by CB: a data CRC error
+    op0[1].deleted = 0x10;
+    op0[4] = sector(24, 0, 5, 3, 5, 1000);  // short: the run stops here
+    op1[2].density = 0x40;
+    op2.push_back(sector(25, 0, 9, 3, 0));  // a header of count 0 after the track's five
+    std::vector<SectorRecord> small;
+    for (int r = 1; r <= 18; ++r)
+        small.push_back(sector(1, 0, static_cast<std::uint8_t>(r), 1, 18));
+    return D88ImageBuilder()
+        .name("DAMAGED")
+        .track(2, small)
+        .track(8, cb0)
+        .track(9, cb1)
+        .track(48, op0)
+        .track(49, op1)
+        .track(50, op2)
+        .build();
+}
+
+TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
+    TempDir dir;
+    dir.put("disk.d88", damagedDisk());
+    // The verdicts first, with their warnings, under the file line.
+    const std::string verdicts =
+        "file \"disk.d88\", 32600 bytes\n"
+        "cuts from image 0, sectors R 1 to 5 on each side:\n"
+        "  OP: written, 4 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+        "stopped at\n"
+        "      sector 24 0 5 3 (track 48): the sector holds 1000 bytes, fewer than 1024; bytes "
+        "4096 to 5095\n"
+        "      are that sector's; filler: bytes 5096 to 12287 are zero bytes\n"
+        "      warning: sector 24 0 2 3: a deleted-data mark\n"
+        "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)\n"
+        "      warning: sector 4 1 1 3: data CRC error, its bytes may be wrong\n"
+        "  ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56\n"
+        "      this image's tracks hold 5 sectors of 1024 bytes (N 3, R 1-5); quorbel reads "
+        "1024-byte sectors\n"
+        "      (N 3), R 1 to 5\n"
+        "images: 1\n";
+    const std::string image =
+        "image 0 at offset 0: name \"DAMAGED\", media 2D (0x00), disk size 32600, all in the "
+        "file\n";
+    const RunResult text = d88list({"disk.d88"}, dir.path());
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out,
+              verdicts + image +
+                  "  track 2 at offset 688: 1 0 1-18 1 (18 x 256 bytes)\n"
+                  "  track 8 at offset 5584: 4 0 1-5 3 (5 x 1024 bytes)\n"
+                  "  track 9 at offset 10784: 4 1 1 3 [data CRC error], 4 1 2-5 3 (4 x 1024 "
+                  "bytes)\n"
+                  "  track 48 at offset 15984: 24 0 1 3, 24 0 2 3 [deleted], 24 0 3-4 3 (2 x 1024 "
+                  "bytes),\n"
+                  "    24 0 5 3 [1000 bytes]\n"
+                  "  track 49 at offset 21160: 24 1 1-2 3 (2 x 1024 bytes), 24 1 3 3 [FM], "
+                  "24 1 4-5 3 (2 x 1024 bytes)\n"
+                  "  track 50 at offset 26360: 25 0 1-5 3 (5 x 1024 bytes), 25 0 9 3 [count 0] "
+                  "(then the end of the\n"
+                  "    image)\n");
+
+    // One row per track, one cell per record; the runs' cells are marked,
+    // in lower case where the record carries a mark.
+    const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
+    EXPECT_EQ(map.status, 0);
+    EXPECT_EQ(map.out, verdicts +
+                           "map: one row per track (C.H), one cell per record in stored order:\n"
+                           "  . good   x a status (CRC error...)   s short   0 count 0   d "
+                           "deleted   f FM\n"
+                           "  ! a read of the file failed   O C E read by OP, CB, ED (o c e: a "
+                           "marked record)\n" +
+                           image +
+                           "    1.0 ..................\n"
+                           "    4.0 ...CC\n"
+                           "    4.1 cC...\n"
+                           "   24.0 OoOOo\n"
+                           "   24.1 ..f..\n"
+                           "   25.0 .....0\n");
+    // Not a terminal: no colour.
+    EXPECT_EQ(map.out.find('\x1B'), std::string::npos);
+
+    // The JSON document of the same facts.
+    const Json json = parseJson(d88list({"--json", "disk.d88"}, dir.path()).out);
+    ASSERT_TRUE(json.is_object());
+    EXPECT_EQ(json["cuts"][0]["warnings"].size(), 1u);
+    EXPECT_EQ(json["cuts"][0]["stop"]["reason"], "short sector");
+    EXPECT_EQ(json["cuts"][1]["warnings"][0]["statusName"], "data CRC error");
+    EXPECT_EQ(json["cuts"][2]["stop"]["reason"], "no track");
+    EXPECT_EQ(json["images"][0]["layout"],
+              Json::parse(R"({"sectorsPerTrack": 5, "n": 3, "firstR": 1, "lastR": 5})"));
+    EXPECT_EQ(json["images"][0]["tracks"][5]["end"], "image end");
+}
+
+// A track of many records wraps its map row within 100 columns.
+TEST(D88ListViewsToolTest, MapRowsWrapWithinTheLine) {
+    TempDir dir;
+    std::vector<SectorRecord> many;
+    for (int r = 1; r <= 200; ++r)
+        many.push_back(sector(0, 0, static_cast<std::uint8_t>(r), 0, 200));
+    dir.put("disk.d88", D88ImageBuilder().track(0, many).build());
+    const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
+    EXPECT_EQ(map.status, 0);
+    const std::string row = std::string(92, '.');
+    EXPECT_NE(map.out.find("\n    0.0 " + row + "\n        " + row + "\n        " +
+                           std::string(16, '.') + "\n"),
+              std::string::npos)
+        << map.out;
+}
+
+// On a terminal the map is in colour, unless NO_COLOR is set; the terminal
+// comes from script(1), where it is there.
+TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
+    if (crlfTextStreams() || !testLauncher().empty() || ::access("/usr/bin/script", X_OK) != 0) {
+        GTEST_SKIP() << "needs script(1) and the program run natively";
+    }
+    TempDir dir;
+    dir.put("disk.d88", damagedDisk());
+    const std::string command = "'" + d88listPath() + "' --map disk.d88";
+    // An empty NO_COLOR asks for nothing.
+    RunOptions colour;
+    colour.env = {{"NO_COLOR", ""}};
+    const RunResult terminal =
+        runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir.path(), colour);
+    ASSERT_EQ(terminal.status, 0) << terminal.err;
+    EXPECT_NE(terminal.out.find("\x1B[1;32mO\x1B[0m"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\x1B[31mc\x1B[0m"), std::string::npos) << terminal.out;
+
+    RunOptions noColour;
+    noColour.env = {{"NO_COLOR", "1"}};
+    const RunResult plain =
+        runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir.path(), noColour);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find('\x1B'), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("   24.0 OoOOo"), std::string::npos) << plain.out;
+}
+
+// d88list's own code allocates nothing, whatever the view: every allocation
+// is the C library's or the dynamic loader's.
+TEST(D88ListViewsToolTest, OnlyTheCLibraryAllocates) {
+    const std::string shim = preloadShim();
+    if (shim.empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    dir.put("disk.d88", damagedDisk());
+    for (const char* view : {"", "--json", "--map"}) {
+        SCOPED_TRACE(view);
+        const std::string log = dir.file("allocations.log");
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
+        std::vector<std::string> args = {"disk.d88"};
+        if (*view != '\0') args.insert(args.begin(), view);
+        const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
+        ASSERT_EQ(result.status, 0);
+        const Bytes text = readFile(log);
+        const std::string lines(text.begin(), text.end());
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = lines.substr(start, end - start);
+            EXPECT_TRUE(line.find("/libc.so.6") != std::string::npos ||
+                        line.find("/ld-linux") != std::string::npos)
+                << "allocated outside the C library: " << line;
+        }
+    }
+}
+
+}  // namespace
