@@ -227,14 +227,14 @@ const words = {
     written: "written",
     notWritten: "not written",
     download: (name) => `Download ${name}`,
-    allRead: (n, m, at) => `all ${n} of ${m} sectors read from ${at} on`,
-    someRead: (n, m, at) => `${n} of ${m} sectors read from ${at} on`,
+    allRead: (n, m, at) => `all ${n} of ${m} sectors read, starting at ${at}`,
+    someRead: (n, m, at) => `${n} of ${m} sectors read, starting at ${at}`,
     stopped: (at, why) => `the run stopped at ${at}: ${why}`,
     stopBytes: (a, b) => `bytes ${a} to ${b} are that sector's`,
     filler: (parts) => `filler: ${parts.join(", ")}`,
-    fillerZero: (a, b) => `bytes ${a} to ${b} zero bytes`,
-    fillerLeft: (a, b, name) => `bytes ${a} to ${b} left by ${name}`,
-    sectorAt: (t, s) => `track ${t} sector ${s.join(" ")}`,
+    fillerZero: (a, b) => `bytes ${a} to ${b} are zero bytes`,
+    fillerLeft: (a, b, name) => `bytes ${a} to ${b} are left by ${name}`,
+    sectorAt: (t, s) => `sector ${s.join(" ")} (track ${t})`,
     inputFile: (name) => `${name} is the D88 file itself`,
     sentence: (parts) => parts.join("; "),
     readError: "a read of the file failed during the run: quorbel writes no file and reports it",
@@ -269,7 +269,7 @@ const words = {
     sameImage: (i) => `the same header as image ${i}`,
     headerUnreadable: "header no longer readable",
     media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
-    hashes: "Hashes",
+    hashesOf: (i) => `Hashes of image ${i}`,
     copy: "Copy",
     copied: "Copied",
     copyLabel: (what, i) => `Copy the ${what} of image ${i}`,
@@ -374,7 +374,7 @@ const words = {
     sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
     headerUnreadable: "ヘッダをもう一度読めませんでした",
     media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
-    hashes: "ハッシュ値",
+    hashesOf: (i) => `ディスクイメージ ${i} のハッシュ値`,
     copy: "コピー",
     copied: "コピーしました",
     copyLabel: (what, i) => `ディスクイメージ ${i} の ${what} をコピー`,
@@ -693,7 +693,7 @@ function renderImages() {
     const hashes = [["CRC32", image.crc32], ["MD5", image.md5], ["SHA-1", image.sha1], ["SHA-1 (data)", image.dataSha1]]
       .filter(([, value]) => typeof value === "string");
     if (hashes.length === 0) continue;
-    const group = element("div", { class: "hashes" }, element("h3", { text: `${w.hashes}: ${image.index}` }));
+    const group = element("div", { class: "hashes" }, element("h3", { text: w.hashesOf(image.index) }));
     for (const [what, value] of hashes) {
       const code = element("code", { text: value });
       const button = element("button", { type: "button", text: w.copy, "aria-label": w.copyLabel(what, image.index) });

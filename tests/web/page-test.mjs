@@ -224,7 +224,7 @@ const disk = (name) => path.join(disks, name);
 
   await choose(page, disk("op-missing.d88"));
   const missing = await page.textContent("#cuts [data-cut='OP']");
-  check(missing.includes("OP: not written") && missing.includes("track 48 sector 24 0 1 3: no such sector"),
+  check(missing.includes("OP: not written") && missing.includes("sector 24 0 1 3 (track 48): no such sector"),
         "OP's verdict says why it is not written");
   if ((await jsonFacts(page)).format === 2) {
     check(missing.includes("this image's tracks hold 5 sectors of 1024 bytes"), "OP's verdict gives the image's layout");
@@ -233,7 +233,7 @@ const disk = (name) => path.join(disks, name);
   }
   await choose(page, disk("cut-short.d88"));
   const short = await page.textContent("#cuts [data-cut='OP']");
-  check(short.includes("written") && short.includes("the run stopped at track 48 sector 24 0 3 3"),
+  check(short.includes("written") && short.includes("the run stopped at sector 24 0 3 3 (track 48)"),
         "a cut-short OP is written, and says where its run stopped");
   if ((await jsonFacts(page)).format === 2) {
     check(short.includes("the file ends"), "the verdict says the file ends inside the sector");
