@@ -4,7 +4,8 @@
 # What `cmake --install` puts where, in two components that CPack makes two
 # Debian packages of:
 # - runtime (package quorbel): the two programs, their man pages in English
-#   and Japanese, and the package's copyright and changelog;
+#   and Japanese, the web page where it was built, and the package's
+#   copyright and changelog;
 # - development (package libd88-dev): libd88.a, its headers, the CMake
 #   package, d88.pc, D88Reader(3) in both languages, copyright and changelog.
 
@@ -69,6 +70,12 @@ else()
 endif()
 
 install(TARGETS quorbel d88list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# The web page goes with the programs when it has been built (the web
+# preset builds it into build/web); an install without it is complete too.
+set(QUORBEL_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/quorbel.html CACHE FILEPATH
+    "The web page that the install takes where it exists")
+install(FILES ${QUORBEL_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorbel COMPONENT runtime
+        OPTIONAL)
 foreach(page ${QUORBEL_PAGES})
     get_filename_component(name ${page} NAME)
     get_filename_component(section ${page} DIRECTORY)

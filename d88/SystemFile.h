@@ -5,9 +5,10 @@
 // offset, so a failed read leaves nothing behind that a later one depends on.
 //
 // One small backend per system implements this class:
-// SystemFilePosix.cpp (open, pread) and SystemFileWindows.cpp (CreateFileW,
-// ReadFile at an offset). Failures come back as errno values on both, so that
-// callers turn them into text one way (strerror).
+// SystemFilePosix.cpp (open, pread), SystemFileWindows.cpp (CreateFileW,
+// ReadFile at an offset) and, for the web page, SystemFileWeb.cpp (bytes
+// that the page's script placed in memory). Failures come back as errno
+// values on all three, so that callers turn them into text one way (strerror).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ImageHashes.h"
 #include "d88/D88Reader.h"
 #include "tool/Cut.h"
 #include "tool/CutTable.h"
@@ -86,8 +87,11 @@ struct ImageFacts {
     Remark remarks[kMaxImageRemarks];
     // Filled in after its tracks (ImageTracks::finish).
     Layout layout;
-    // Further per-image facts gathered over the image's bytes (digests of
-    // its contents, say) belong here, beside the layout.
+    // Filled in after its tracks too: the image's hashes, over the bytes the
+    // file holds of its extent. Not hashed: an image that repeats an earlier
+    // one, one whose header is gone, and one whose bytes failed to read.
+    bool hashed;
+    ImageHashes hashes;
 };
 
 // Why d88list's walk of a track ended.

@@ -252,8 +252,24 @@ void JsonView::track(const ImageFacts&, const TrackFacts& track) {
     json_.endObject();
 }
 
-void JsonView::imageEnd(const ImageFacts&, const Layout& layout) {
+void JsonView::imageEnd(const ImageFacts& image, const Layout& layout) {
     json_.endArray();
+    if (image.hashed) {
+        char hex[2 * Sha1::kDigestSize + 1];
+        const ImageHashes& hashes = image.hashes;
+        toHex(hashes.crc32, sizeof hashes.crc32, hex);
+        json_.key("crc32");
+        json_.string(hex);
+        toHex(hashes.md5, sizeof hashes.md5, hex);
+        json_.key("md5");
+        json_.string(hex);
+        toHex(hashes.sha1, sizeof hashes.sha1, hex);
+        json_.key("sha1");
+        json_.string(hex);
+        toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
+        json_.key("dataSha1");
+        json_.string(hex);
+    }
     json_.key("layout");
     if (!layout.known) {
         json_.null();

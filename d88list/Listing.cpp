@@ -15,6 +15,9 @@ FileFacts file;
 CutFacts cuts[kCutCount];
 ImageFacts image;
 TrackFacts track;
+// Hashes each image while its tracks are walked, so that no byte is read
+// twice for it.
+ImageHasher hasher;
 
 constexpr std::int64_t kKiB = 1024;
 
@@ -62,6 +65,7 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         takeFileError(reader, fileError);
         view.image(image);
         if (image.sameAs >= 0 || !image.readable) continue;
+        const bool hashing = hasher.begin(reader);
         ImageTracks tracks(reader, file, image);
         while (!stopped && out.error() == 0 && tracks.next(track)) {
             takeFileError(reader, fileError);
@@ -73,6 +77,9 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
             }
             view.track(image, track);
         }
+        // What the walk left out of the image is read here, so that the
+        // hashes never depend on what was listed.
+        image.hashed = hashing && hasher.finish(image.hashes);
         takeFileError(reader, fileError);
         view.imageEnd(image, tracks.layout());
     }

@@ -562,8 +562,34 @@ void TextView::putRecords(const TrackFacts& track) {
     }
 }
 
-void TextView::imageEnd(const ImageFacts&, const Layout&) {
+void TextView::imageEnd(const ImageFacts& image, const Layout&) {
     flushTrackRun();
+    if (!image.hashed) return;
+    // The digests close the image: they are known once its tracks are read.
+    const ImageHashes& hashes = image.hashes;
+    char hex[2 * Sha1::kDigestSize + 1];
+    Output& p = phrase_.out();
+    lines_.begin(2, 4);
+    toHex(hashes.crc32, sizeof hashes.crc32, hex);
+    p.put("CRC32 ");
+    p.put(hex);
+    toHex(hashes.md5, sizeof hashes.md5, hex);
+    p.put("  MD5 ");
+    p.put(hex);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+    lines_.begin(2, 4);
+    toHex(hashes.sha1, sizeof hashes.sha1, hex);
+    p.put("SHA-1 ");
+    p.put(hex);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+    lines_.begin(2, 4);
+    toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
+    p.put("data SHA-1 ");
+    p.put(hex);
+    putWords(lines_, "", phrase_);
+    lines_.end();
 }
 
 void TextView::stopped(const Remark& remark) {

@@ -86,17 +86,18 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
             "image 0 at offset 0: name \"ALPHA\", media 2HD (0x20), write-protected, disk "
             "size 7536, all in the\n"
             "    file\n" +
-            tracks +
+            tracks + hashLines(file, 0, first.size()) +
             "image 1 at offset 7536: name \"Q\\\"B\\\\\", media type 0x55, write-protect "
             "flag 0x01, disk size 688, all\n"
-            "    in the file\n"
-            "image 2 at offset " +
-            at2 + ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
+            "    in the file\n" +
+            hashLines(file, first.size(), second.size()) + "image 2 at offset " + at2 +
+            ": name \"CUT\", media 2D (0x00), disk size 21488, cut short: " +
             std::to_string(cutAt) + " of 21488 bytes\n    in the file\n" + "  track 0 at offset " +
             offset(688) + ": 0 0 1-5 3 (5 x 1024 bytes)\n" + "  track 1 at offset " +
             offset(688 + 5200) +
             ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
-            "  tracks 2 to 3: beyond the end of the file\n");
+            "  tracks 2 to 3: beyond the end of the file\n" +
+            hashLines(file, first.size() + second.size(), third.size()));
     for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
     // The write-protect byte as it is, and a track that the file's end cuts
     // short is no track cut by the record limit.
@@ -145,7 +146,7 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
         ASSERT_EQ(result.status, 0);
-        const std::vector<std::string> all = lines(result.out);
+        const std::vector<std::string> all = withoutHashLines(lines(result.out));
         const auto images = std::find(all.begin(), all.end(), c.images);
         ASSERT_NE(images, all.end()) << result.out;
         ASSERT_GT(all.end() - images, 1 + static_cast<std::ptrdiff_t>(c.remarks.size()));
@@ -157,7 +158,9 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     }
     // The image that the negative size leads to is image 1's next.
     const RunResult back = d88list({dir.put("back.d88", backwards)}, dir.path());
-    EXPECT_NE(back.out.find("  remark: the disk size is negative: the next image starts back at "
+    std::string backText;
+    for (const std::string& line : withoutHashLines(lines(back.out))) backText += line + "\n";
+    EXPECT_NE(backText.find("  remark: the disk size is negative: the next image starts back at "
                             "offset 10400\nimage 2 at offset 10400: "),
               std::string::npos)
         << back.out;
@@ -549,10 +552,11 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
     const std::vector<std::string> goodLines = joinedLines(d88list({disk}, dir.path()).out);
-    // The file, the cuts, the count, then each image and its tracks.
-    ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u);
+    // The file, the cuts, the count, then each image, its tracks and its
+    // three lines of hashes.
+    ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u + 3u * 3u);
     std::string wanted;
-    for (std::size_t i = 0; i < 11; ++i) wanted += goodLines[i] + "\n";
+    for (std::size_t i = 0; i < 14; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
@@ -568,7 +572,10 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
                        shrinkBeforePread(call, static_cast<long>(first.size()) + 100));
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
+        // An image that the cut shortens is hashed over what is left of it.
+        std::string unhashed;
+        for (const std::string& line : withoutHashLines(lines(result.out))) unhashed += line + "\n";
+        EXPECT_TRUE(listsOnlyWhatWasRead(unhashed, withoutHashLines(goodLines)));
         std::string joined;
         for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
         sawWanted = sawWanted || joined.rfind(wanted, 0) == 0;

@@ -82,7 +82,8 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
                   "24 1 4-5 3 (2 x 1024 bytes)\n"
                   "  track 50 at offset 26360: 25 0 1-5 3 (5 x 1024 bytes), 25 0 9 3 [count 0] "
                   "(then the end of the\n"
-                  "    image)\n");
+                  "    image)\n" +
+                  hashLines(damagedDisk(), 0, damagedDisk().size()));
 
     // One row per track, one cell per record; the runs' cells are marked,
     // in lower case where the record carries a mark.
@@ -114,6 +115,10 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
     EXPECT_EQ(json["images"][0]["layout"],
               Json::parse(R"({"sectorsPerTrack": 5, "n": 3, "firstR": 1, "lastR": 5})"));
     EXPECT_EQ(json["images"][0]["tracks"][5]["end"], "image end");
+    // The image is the whole file: its hashes are the file's.
+    EXPECT_EQ(json["images"][0]["sha1"], lines(hashLines(damagedDisk(), 0, 32600))[1].substr(8));
+    // The map shows no hashes.
+    EXPECT_EQ(map.out.find("SHA-1"), std::string::npos);
 }
 
 // A track of many records wraps its map row within 100 columns.

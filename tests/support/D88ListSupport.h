@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ListedHashes.h"
 #include "TestSupport.h"
 
 using Json = nlohmann::json;

@@ -1,0 +1,376 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The page's browser test: opens quorbel.html from disk in headless
+// chromium, chooses the disks of make-web-test-disks, and checks that the
+// downloads are the native quorbel's files byte for byte, that a file
+// quorbel does not write has no link, that the map marks the damaged cell,
+// that the page asks the network for nothing, and that a Japanese browser
+// gets the Japanese page. Checks that need d88list's format-2 facts are
+// skipped, saying so, while the page is built with format 1.
+//
+// node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const [pagePath, quorbel, disks, work, screenshots] = process.argv.slice(2);
+if (!pagePath || !quorbel || !disks || !work) {
+  console.error("Usage: node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]");
+  process.exit(2);
+}
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const outputs = ["OP", "CB", "ED"];
+let failures = 0;
+let checks = 0;
+
+function check(condition, what) {
+  ++checks;
+  if (!condition) {
+    ++failures;
+    console.error(`FAIL: ${what}`);
+  }
+}
+
+function skipped(what) {
+  console.log(`skipped (needs d88list's format-2 JSON): ${what}`);
+}
+
+// The browser: a setting, or chromium on PATH, or Debian's.
+function chromiumPath() {
+  if (process.env.QUORBEL_CHROMIUM) return process.env.QUORBEL_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    const candidate = path.join(dir, "chromium");
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  return "/usr/bin/chromium";
+}
+
+// What the native quorbel writes for `disk`, in a directory of its own.
+function nativeCut(disk) {
+  const dir = fs.mkdtempSync(path.join(work, "native-"));
+  try {
+    execFileSync(path.resolve(quorbel), [path.resolve(disk)], { cwd: dir, stdio: "pipe" });
+  } catch {
+    // A non-zero status is part of what is compared: the files it left.
+  }
+  const files = {};
+  for (const name of outputs) {
+    const file = path.join(dir, name);
+    files[name] = fs.existsSync(file) ? fs.readFileSync(file) : null;
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  return files;
+}
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  headless: true,
+  // Playwright adds --no-sandbox itself; these keep chromium off the network.
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+});
+
+// A page in a fresh context, every request it makes logged; anything but
+// the page file itself, data: and blob: is a failure, and is refused.
+async function openPage(locale, viewport = { width: 1000, height: 900 }) {
+  const context = await browser.newContext({ locale, viewport, acceptDownloads: true });
+  const requests = [];
+  await context.route("**/*", (route) => {
+    const url = route.request().url();
+    if (url === pageUrl) return route.continue();
+    requests.push(url);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  page.on("request", (request) => {
+    const url = request.url();
+    if (url !== pageUrl && !url.startsWith("blob:") && !url.startsWith("data:")) requests.push(url);
+  });
+  page.on("pageerror", (error) => check(false, `no script error (${error.message})`));
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.length > 0 &&
+                                   !/…$/.test(document.querySelector("#message").textContent));
+  return { context, page, requests };
+}
+
+async function choose(page, file) {
+  const before = await page.evaluate(() => document.querySelector("#message").textContent);
+  await page.setInputFiles("#file", file);
+  const name = path.basename(file);
+  await page.waitForFunction(([n, b]) => {
+    const m = document.querySelector("#message").textContent;
+    return m !== b && m.includes(n) && !m.endsWith("…");
+  }, [name, before], { timeout: 120000 });
+}
+
+// The JSON document, saved through the page's own link.
+async function jsonFacts(page) {
+  const download = await clickDownload(page, page.locator("#json-link"));
+  const saved = path.join(work, "listing.json");
+  await download.saveAs(saved);
+  return JSON.parse(fs.readFileSync(saved, "utf8"));
+}
+
+// Clicks `link` and returns its download. Chromium lets a click that comes
+// hard on the heels of the last download pass without one now and then: the
+// click is tried again, up to three times in all.
+async function clickDownload(page, link) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    try {
+      const [download] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }), link.click()]);
+      return download;
+    } catch {
+      // no download this time
+    }
+  }
+  return null;
+}
+
+async function downloads(page, disk) {
+  const native = nativeCut(disk);
+  for (const name of outputs) {
+    const link = page.locator(`#cuts a[download="${name}"]`);
+    const count = await link.count();
+    if (native[name] === null) {
+      check(count === 0, `${path.basename(disk)}: no link for ${name}, which quorbel does not write`);
+      continue;
+    }
+    check(count === 1, `${path.basename(disk)}: a link for ${name}, which quorbel writes`);
+    if (count !== 1) continue;
+    const download = await clickDownload(page, link);
+    check(download !== null, `${path.basename(disk)}: the link for ${name} downloads`);
+    if (download === null) continue;
+    const saved = path.join(work, `download-${name}`);
+    await download.saveAs(saved);
+    check(download.suggestedFilename() === name, `${path.basename(disk)}: the download is named ${name}`);
+    check(Buffer.compare(fs.readFileSync(saved), native[name]) === 0,
+          `${path.basename(disk)}: ${name} is quorbel's bytes`);
+  }
+}
+
+fs.mkdirSync(work, { recursive: true });
+const disk = (name) => path.join(disks, name);
+
+// ---- English: the disks, the map, the messages -------------------------------
+{
+  const { context, page, requests } = await openPage("en-US");
+  check(await page.evaluate(() => document.documentElement.lang) === "en", "an English browser gets English");
+  check(await page.locator("input[type=file]").count() === 1, "one file chooser");
+  const accept = await page.getAttribute("#file", "accept");
+  for (const suffix of [".d88", ".d77", ".d68", ".88d"]) check(accept.includes(suffix), `the chooser accepts ${suffix}`);
+
+  // In this order, the cut-short OP follows files whose runs filled the cut
+  // buffer: its zero bytes after the stop show that each file starts afresh.
+  for (const name of ["standard.d88", "op-missing.d88", "cut-short.d88", "crc-error.d88", "ディスク.d88"]) {
+    await choose(page, disk(name));
+    await downloads(page, disk(name));
+  }
+
+  // The standard disk: every cut written, the run's cells outlined.
+  await choose(page, disk("standard.d88"));
+  check(await page.locator("svg .cell").count() === 400, "the map of the standard disk has 400 cells");
+  check(await page.locator("svg .cell.run").count() === 28, "the 28 sectors of the three runs are outlined");
+  const facts = await jsonFacts(page);
+  check(Array.isArray(facts.images) && facts.images.length === 1, "the saved JSON lists one image");
+  if (typeof facts.images[0].crc32 === "string") {
+    const hashes = await page.textContent("#images .hashes");
+    check(hashes.includes(facts.images[0].crc32) && hashes.includes(facts.images[0].sha1), "the image's hashes are shown");
+    check(await page.locator("#images .hashes button").count() >= 3, "each hash has a copy button");
+  } else {
+    console.log("skipped (needs the image hashes in the JSON): the hashes and their copy buttons");
+  }
+
+
+  check((await page.getAttribute("#json-link", "download")).endsWith(".json"), "the JSON link saves a .json file");
+  check((await page.textContent("#listing")).includes("OP: written, all 12 of 12 sectors read"),
+        "the text listing is d88list's");
+  check(await page.evaluate(() => document.documentElement.scrollWidth <= 1000), "no horizontal scroll");
+
+  // Keyboard: the first cell takes the focus; the arrows move it and show its details.
+  await page.focus("svg .cell[tabindex='0']");
+  const focusedCell = () => page.evaluate(() => {
+    const cell = document.activeElement;
+    return cell && cell.classList.contains("cell") ? `${cell.dataset.track}/${cell.dataset.record}` : null;
+  });
+  const moves = [["ArrowRight", "0/1"], ["End", "0/4"], ["ArrowRight", "1/0"], ["ArrowDown", "3/0"],
+                 ["ArrowRight", "3/1"], ["ArrowUp", "1/1"], ["ArrowLeft", "1/0"], ["ArrowLeft", "0/4"], ["Home", "0/0"]];
+  for (const [key, where] of moves) {
+    await page.keyboard.press(key);
+    check(await focusedCell() === where, `${key} moves the focus to track/record ${where}`);
+  }
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowDown");
+  const focused = (await focusedCell()).split("/");
+  check(await page.locator("svg .cell[tabindex='0']").count() === 1, "one cell at a time takes the focus");
+  check(focused[0] === "2" && (await page.textContent("#cell-details")).includes("C H R N 1 0 2 3"),
+        "the focused cell's details show");
+
+  // The damaged cell: sector 24 0 3 3 of track 48 carries status 0xB0.
+  await choose(page, disk("crc-error.d88"));
+  const damaged = page.locator("svg .cell[data-track='48'][data-record='2']");
+  check(await damaged.getAttribute("data-state") === "status", "the map marks the CRC error's cell");
+  check((await damaged.textContent()).includes("×"), "the damaged cell carries a mark, not only a colour");
+  check((await damaged.getAttribute("aria-label")).includes("data CRC error"), "its details name the status");
+  check((await damaged.getAttribute("class")).includes("run"), "the damaged cell is outlined as OP's");
+  const crcFacts = await jsonFacts(page);
+  if (crcFacts.format === 2) {
+    check((await page.textContent("#cuts [data-cut='OP']")).includes("warning: sector 24 0 3 3: data CRC error"),
+          "OP's verdict warns of the CRC error");
+  } else {
+    skipped("OP's verdict warns of the CRC error in its run");
+  }
+
+  await choose(page, disk("op-missing.d88"));
+  const missing = await page.textContent("#cuts [data-cut='OP']");
+  check(missing.includes("OP: not written") && missing.includes("sector 24 0 1 3 (track 48): no such sector"),
+        "OP's verdict says why it is not written");
+  if ((await jsonFacts(page)).format === 2) {
+    check(missing.includes("this image's tracks hold 5 sectors of 1024 bytes"), "OP's verdict gives the image's layout");
+  } else {
+    skipped("OP's verdict gives the image's layout");
+  }
+  await choose(page, disk("cut-short.d88"));
+  const short = await page.textContent("#cuts [data-cut='OP']");
+  check(short.includes("written") && short.includes("the run stopped at sector 24 0 3 3 (track 48)"),
+        "a cut-short OP is written, and says where its run stopped");
+  if ((await jsonFacts(page)).format === 2) {
+    check(short.includes("the file ends"), "the verdict says the file ends inside the sector");
+    const last = page.locator("svg .cell[data-track='48']").last();
+    check((await last.getAttribute("aria-label")).includes("the file ends inside this track"),
+          "the map says where the file ends");
+  } else {
+    skipped("the cut-short verdict says the file ends inside the sector");
+  }
+
+  // Bad input: an empty file, a text file, each a clear message and a fresh result.
+  await choose(page, disk("empty.d88"));
+  check((await page.textContent("#message")).includes("is empty"), "an empty file gets its message");
+  check(await page.locator("#cuts a[download]").count() === 0, "an empty file offers no download");
+  await choose(page, disk("text.txt"));
+  if ((await jsonFacts(page)).format === 2) {
+    check((await page.textContent("#message")).includes("does not look like a D88 file"), "a text file is no D88 file");
+  } else {
+    skipped("a text file is called no D88 file");
+  }
+  check(await page.locator("#cuts a[download]").count() === 0, "a text file offers no download");
+
+  // A small file whose listing would run to many megabytes: the page stops
+  // collecting it, says so, and still cuts as quorbel does.
+  // d88list's format 2 bounds its own output, and the page then shows all of it.
+  await choose(page, disk("looping-tracks.d88"));
+  if (await page.isHidden("#json-link")) {
+    check((await page.textContent("#message")).includes("too long for this page"), "an endless listing gets its message");
+  } else {
+    check((await jsonFacts(page)).format === 2, "a listing shown whole of this file is d88list's bounded format 2");
+    check(!(await page.textContent("#message")).includes("too long"), "a bounded listing is shown whole");
+  }
+  await downloads(page, disk("looping-tracks.d88"));
+
+  // Two files dropped at once: the first is read, and the page says so.
+  await page.evaluate(([first, second]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(first), (c) => c.charCodeAt(0))], "first.d88"));
+    transfer.items.add(new File([Uint8Array.from(atob(second), (c) => c.charCodeAt(0))], "second.d88"));
+    document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, [fs.readFileSync(disk("standard.d88")).toString("base64"), fs.readFileSync(disk("crc-error.d88")).toString("base64")]);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("One file at a time"));
+  check((await page.textContent("#message")).startsWith("first.d88:"), "of two files dropped, the first is read");
+
+  // Drag and drop: the Japanese name, dropped onto the page.
+  const bytes = fs.readFileSync(disk("ディスク.d88")).toString("base64");
+  await page.evaluate((data) => {
+    const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([raw], "ディスク.d88"));
+    document.querySelector("footer").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, bytes);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("ディスク.d88:"));
+  check(await page.locator("#cuts a[download]").count() === 3, "a dropped disk is cut");
+  await downloads(page, disk("ディスク.d88"));
+
+  // The chain of 64 images: listed, all 64, in reasonable time and memory.
+  const started = Date.now();
+  await choose(page, disk("chain-64.d88"));
+  const seconds = (Date.now() - started) / 1000;
+  check(await page.locator("#images tbody tr").count() === 64, "the chain's 64 images are listed");
+  check((await page.textContent("#images summary")).startsWith("64 disk images"), "the chain's list says how many");
+  check(await page.locator("#image-choice option").count() === 64, "each image of the chain can be shown");
+  await downloads(page, disk("chain-64.d88"));
+  await page.selectOption("#image-choice", "63");
+  check(await page.locator("svg .cell.run").count() === 0, "only image 0 shows the runs");
+  // The script's heap and the module's memory, which holds the file.
+  const [heap, wasm, base] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
+                                                        module.exports.memory.buffer.byteLength,
+                                                        module.fileBase]);
+  const size = fs.statSync(disk("chain-64.d88")).size;
+  const mib = (bytes) => (bytes / 1048576).toFixed(0);
+  console.log(`the chain of 64 images (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
+              `script heap ${mib(heap)} MiB, module memory ${mib(wasm)} MiB`);
+  check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
+  // The module's memory is its static storage and the file, no more: the module allocates nothing.
+  check(wasm - base - size < 65536, "the module's memory grew by the file alone");
+
+  // A file past the page's limit (sparse: no byte of it is read) gets its message.
+  const huge = path.join(work, "huge.d88");
+  fs.writeFileSync(huge, "");
+  fs.truncateSync(huge, 1024 * 1024 * 1024 + 1);
+  await choose(page, huge);
+  check((await page.textContent("#message")).includes("more than the 1 GiB this page reads"), "a huge file gets its message");
+  check(await page.isHidden("#result"), "a huge file leaves no stale result");
+  fs.rmSync(huge);
+
+  if (screenshots) {
+    fs.mkdirSync(screenshots, { recursive: true });
+    await choose(page, disk("crc-error.d88"));
+    await page.screenshot({ path: path.join(screenshots, "en.png"), fullPage: true });
+  }
+  check(requests.length === 0, `no network request (${requests.join(", ")})`);
+  await context.close();
+}
+
+// ---- A 640-pixel window, in both languages -------------------------------------
+for (const locale of ["en-US", "ja-JP"]) {
+  const { context, page, requests } = await openPage(locale, { width: 640, height: 800 });
+  for (const name of ["crc-error.d88", "chain-64.d88"]) {
+    await choose(page, disk(name));
+    await page.click("#listing-box summary");
+    check(await page.evaluate(() => document.documentElement.scrollWidth <= 640),
+          `no horizontal scroll at 640 pixels (${locale}, ${name})`);
+  }
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, `${locale}-640.png`), fullPage: true });
+  check(requests.length === 0, `no network request at 640 pixels (${locale})`);
+  await context.close();
+}
+
+// ---- Japanese -------------------------------------------------------------------
+{
+  const { context, page, requests } = await openPage("ja-JP");
+  check(await page.evaluate(() => document.documentElement.lang) === "ja", "a ja-JP browser gets the Japanese page");
+  check((await page.textContent("#choose-heading")) === "ディスクイメージを選ぶ", "the headings are Japanese");
+
+  // From a fresh page, the keyboard reaches the controls in order: the language switch, then the file chooser.
+  await page.keyboard.press("Tab");
+  check(await page.evaluate(() => document.activeElement.dataset.lang) === "en", "Tab reaches the language switch");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  check(await page.evaluate(() => document.activeElement.id) === "file", "Tab reaches the file chooser");
+  check(await page.evaluate(() => document.activeElement.closest("label") !== null), "the file chooser is labelled");
+  await choose(page, disk("op-missing.d88"));
+  check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "the verdicts are Japanese");
+  check((await page.textContent("#cuts [data-cut='CB']")).includes("書き出します"), "a written cut says so in Japanese");
+  await downloads(page, disk("op-missing.d88"));
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, "ja.png"), fullPage: true });
+  // The switch: English at a click, and back.
+  await page.click("button[data-lang='en']");
+  check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
+  check((await page.textContent("#cuts [data-cut='OP']")).includes("not written"), "the verdicts follow the switch");
+  check(await page.getAttribute("button[data-lang='en']", "aria-pressed") === "true", "the switch shows its state");
+  check(requests.length === 0, "no network request in Japanese");
+  await context.close();
+}
+
+await browser.close();
+console.log(`${checks - failures} of ${checks} checks passed`);
+process.exit(failures === 0 ? 0 : 1);

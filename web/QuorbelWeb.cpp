@@ -1,0 +1,114 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The page's module: quorbel's cuts and d88list's listing of the bytes that
+// the script placed in memory. The script grows the memory for the file
+// itself; nothing here allocates. Text goes to standard output and standard
+// error (descriptors 1 and 2), which the script collects.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "d88/D88Reader.h"
+#include "d88/SystemFileWeb.h"
+#include "d88list/Listing.h"
+#include "d88list/Output.h"
+#include "tool/Cut.h"
+#include "tool/CutBuffer.h"
+#include "tool/CutTable.h"
+
+#define QUORBEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// The module's one reader, made in static storage at the first open. A
+// global object would have its destructor registered with the C library at
+// start, and that registration allocates; the module never exits, so the
+// reader never needs destroying.
+alignas(D88Reader) unsigned char readerStorage[sizeof(D88Reader)];
+D88Reader* reader = nullptr;
+
+// The file's name as the browser gives it, UTF-8, zero-terminated: the
+// listing shows it. The script writes it here before it opens the file.
+char fileName[4096];
+
+constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
+
+// Each file and each listing starts as a fresh process starts: the cut
+// buffer zero bytes, the reader freshly open on the file.
+bool openFresh() {
+    std::memset(cutBuffer, 0, sizeof cutBuffer);
+    if (reader == nullptr) reader = new (readerStorage) D88Reader;
+    return reader->open(fileName);
+}
+
+}  // namespace
+
+QUORBEL_EXPORT(nameBuffer) char* nameBuffer() {
+    return fileName;
+}
+
+QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
+    return static_cast<int>(sizeof fileName);
+}
+
+// Takes `size` bytes at `bytes` as the file; returns the number of images
+// found, or -1 when it cannot be opened.
+QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
+    fileName[sizeof fileName - 1] = '\0';
+    d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
+    return openFresh() ? reader->getImageCount() : -1;
+}
+
+QUORBEL_EXPORT(cutRows) int cutRows() {
+    return kRows;
+}
+
+QUORBEL_EXPORT(cutName) const char* cutName(int row) {
+    return row >= 0 && row < kRows ? kCutTable[row].fileName : nullptr;
+}
+
+// The bytes quorbel writes for `row` after cutRow said kWrite: they stay
+// until the next cut.
+QUORBEL_EXPORT(cutBytes) const std::uint8_t* cutBytes(int row) {
+    return row >= 0 && row < kRows ? cutBuffer + kCutTable[row].skip : nullptr;
+}
+
+QUORBEL_EXPORT(cutSize) int cutSize(int row) {
+    return row >= 0 && row < kRows ? kCutTable[row].size : 0;
+}
+
+// Starts the cuts of the open file as quorbel starts them: a fresh cut
+// buffer, image 0, sectors R 1 to 5. Returns the file error of that start
+// (0 for none); the cuts run either way, as quorbel's do.
+QUORBEL_EXPORT(startCuts) int startCuts() {
+    if (!openFresh()) return -1;
+    reader->selectImage(0);
+    const int error = reader->getFileError();
+    reader->clearFileError();
+    reader->setSectorRange(1, 5);
+    return error;
+}
+
+// Runs `row` with the shared cut routine, in table order after startCuts;
+// returns its CutAction as a number (kWrite 0, kSkip 1, kReadError 2,
+// kInputFile 3), or -1 for a row that does not exist.
+QUORBEL_EXPORT(cutRow) int cutRow(int row) {
+    if (row < 0 || row >= kRows) return -1;
+    return reader != nullptr ? static_cast<int>(runCut(*reader, kCutTable[row]).action) : -1;
+}
+
+// Writes d88list's listing of the file, as text (json 0) or as JSON, to
+// standard output, and its messages to standard error. Returns 1 when the
+// file was read whole, 0 when a read failed, -1 when it cannot be opened.
+QUORBEL_EXPORT(listFile) int listFile(int json) {
+    if (!openFresh()) return -1;
+    d88list::Output out(stdout);
+    d88list::Output err(stderr);
+    const bool read =
+        d88list::listFile(*reader, fileName,
+                          json != 0 ? d88list::View::kJson : d88list::View::kText, out, err, false);
+    out.flush();
+    err.flush();
+    return read ? 1 : 0;
+}

@@ -1,0 +1,989 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The page's script: it loads the module (quorbel's cuts and d88list's
+// listing, compiled from the project's sources), places a chosen file's
+// bytes in the module's memory, and renders what the module decided. It
+// decides no fact of the file itself: the verdicts, the listing and the map
+// come from the module's cuts and its JSON document.
+
+// ---- The module -----------------------------------------------------------
+
+// The most that a listing (the text, or the JSON) of a file of `size` bytes
+// may grow to before the page stops collecting it: with the file itself,
+// the text, the JSON and its parsed facts, the page stays below 3 times the
+// file's size plus 32 MiB.
+function outputLimit(size) {
+  return 4 * 1024 * 1024 + Math.floor(size / 2);
+}
+// The largest file the page reads: far above any chain of 64 real disks.
+const kFileLimit = 1024 * 1024 * 1024;
+const kWasiBadDescriptor = 8;
+const kWasiNoSpace = 51;
+const kWasiSeekOnPipe = 70;
+
+const module = { exports: null, fileBase: 0, streams: null };
+
+function memoryBytes() {
+  return new Uint8Array(module.exports.memory.buffer);
+}
+
+// What the module writes to standard output and standard error, collected
+// in pieces up to `limit` bytes in all.
+function newStreams(limit) {
+  return { 1: [], 2: [], size: 0, limit, over: false };
+}
+
+const wasi = {
+  fd_write(fd, iovs, count, written) {
+    const view = new DataView(module.exports.memory.buffer);
+    const streams = module.streams;
+    if ((fd !== 1 && fd !== 2) || streams === null) return kWasiBadDescriptor;
+    let total = 0;
+    for (let i = 0; i < count; ++i) {
+      const at = view.getUint32(iovs + 8 * i, true);
+      const length = view.getUint32(iovs + 8 * i + 4, true);
+      if (streams.size + length > streams.limit) {
+        streams.over = true;
+        return kWasiNoSpace;
+      }
+      streams[fd].push(memoryBytes().slice(at, at + length));
+      streams.size += length;
+      total += length;
+    }
+    view.setUint32(written, total, true);
+    return 0;
+  },
+  fd_fdstat_get(fd, stat) {
+    // A character device with no flags and no rights to narrow.
+    const bytes = memoryBytes();
+    bytes.fill(0, stat, stat + 24);
+    bytes[stat] = 2;
+    return 0;
+  },
+  fd_seek() {
+    return kWasiSeekOnPipe;
+  },
+  fd_close() {
+    return 0;
+  },
+};
+
+async function loadModule() {
+  const text = atob(QUORBEL_MODULE);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasi });
+  module.exports = instance.exports;
+  module.exports._initialize();
+  // The module allocates nothing: the memory past its static storage and
+  // stack is the file's.
+  module.fileBase = module.exports.memory.buffer.byteLength;
+}
+
+function joinBytes(pieces) {
+  let size = 0;
+  for (const piece of pieces) size += piece.length;
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const piece of pieces) {
+    all.set(piece, at);
+    at += piece.length;
+  }
+  return all;
+}
+
+// Runs `call` with fresh streams of `limit` bytes; returns its result and
+// what it wrote.
+function collect(call, limit) {
+  module.streams = newStreams(limit);
+  const result = call();
+  const streams = module.streams;
+  module.streams = null;
+  return { result, out: joinBytes(streams[1]), err: joinBytes(streams[2]), over: streams.over };
+}
+
+function cString(at) {
+  const bytes = memoryBytes();
+  let end = at;
+  while (bytes[end] !== 0) ++end;
+  return new TextDecoder().decode(bytes.subarray(at, end));
+}
+
+// Copies `file` into the module's memory in slices, so that no second
+// whole copy of it is held, and tells the module its name.
+async function placeFile(file) {
+  const memory = module.exports.memory;
+  const needed = module.fileBase + file.size - memory.buffer.byteLength;
+  if (needed > 0) memory.grow(Math.ceil(needed / 65536));
+  const slice = 8 * 1024 * 1024;
+  for (let at = 0; at < file.size; at += slice) {
+    const part = new Uint8Array(await file.slice(at, at + slice).arrayBuffer());
+    memoryBytes().set(part, module.fileBase + at);
+  }
+  const name = memoryBytes().subarray(module.exports.nameBuffer(),
+                                      module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
+  const { written } = new TextEncoder().encodeInto(file.name, name);
+  name[written] = 0;
+}
+
+// quorbel's cuts and d88list's listing and JSON of the placed file.
+function examine(size) {
+  const e = module.exports;
+  const images = e.openFile(module.fileBase, size);
+  const cuts = [];
+  e.startCuts();
+  for (let row = 0; row < e.cutRows(); ++row) {
+    const action = e.cutRow(row);
+    const name = cString(e.cutName(row));
+    const at = e.cutBytes(row);
+    // The bytes of a written file are taken at once: the next cut reuses the buffer.
+    cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
+  }
+  const text = collect(() => e.listFile(0), outputLimit(size));
+  const json = collect(() => e.listFile(1), outputLimit(size));
+  return { images, cuts, text, json };
+}
+
+// ---- The facts, format 1 or 2 ---------------------------------------------
+
+// The JSON document in the form the page renders, which is format 2's. A
+// format-1 document (no "format" key) lacks some facts; they stay null, and
+// the page leaves out what it would render from them.
+function normalize(doc) {
+  const format = doc.format === 2 ? 2 : 1;
+  const images = (doc.images || []).map((image) => ({
+    ...image,
+    sameAs: image.sameAs ?? null,
+    layout: image.layout ?? null,
+    remarks: image.remarks || [],
+    tracks: (image.tracks || []).map((track) => ({
+      ...track,
+      sameAs: track.sameAs ?? null,
+      unformatted: track.unformatted ?? false,
+      end: track.end ?? (track.cut ? "cut" : null),
+      sectors: track.sectors || [],
+    })),
+  }));
+  const cuts = (doc.cuts || []).map((cut) => ({
+    ...cut,
+    output: cut.output ?? cut.file,
+    refusal: cut.refusal ?? null,
+    stop: cut.stop ?? null,
+    warnings: format === 2 ? cut.warnings || [] : null,
+    filler: cut.filler || [],
+  }));
+  return {
+    format,
+    file: doc.file,
+    fileSize: doc.fileSize ?? null,
+    looksLikeD88: typeof doc.looksLikeD88 === "boolean" ? doc.looksLikeD88 : null,
+    remarks: doc.remarks || [],
+    images,
+    cuts,
+    errors: doc.errors || [],
+  };
+}
+
+// ---- Words ------------------------------------------------------------------
+
+const kStatusNames = {
+  en: { 0x10: "deleted data", 0xa0: "ID CRC error", 0xb0: "data CRC error", 0xe0: "no address mark", 0xf0: "no data mark" },
+  ja: { 0x10: "削除データ", 0xa0: "ID CRC エラー", 0xb0: "データ CRC エラー", 0xe0: "アドレスマークなし", 0xf0: "データマークなし" },
+};
+
+const words = {
+  en: {
+    subtitle: "cuts OP, CB and ED out of a D88 disk image",
+    chooseHeading: "Choose a disk image",
+    chooseText: "Choose a D88 file (.d88, .d77, .d68, .88d), or drop one anywhere on this page. The file stays on this computer: nothing is sent anywhere.",
+    chooseButton: "Choose a file…",
+    fileHeading: "The file",
+    cutsHeading: "What quorbel does",
+    imagesHeading: "Disk images",
+    mapHeading: "Map of the disk",
+    mapHelp: "Each row is a cylinder, with head 0 on the left and head 1 on the right; each cell is a sector record, in stored order. Point at a cell, or Tab to the map and move with the arrow keys (Home and End go to the ends of a track), to see its record.",
+    mapHint: "Point at a cell or move the focus onto it to see its record here.",
+    imageChoice: "Image shown",
+    listingHeading: "Listing and JSON",
+    listingSummary: "The text listing of d88list",
+    jsonLink: "Save the JSON document",
+    footer: "quorbel @QUORBEL_VERSION@ · everything runs in this page, offline",
+    loading: "Starting…",
+    ready: "Ready: choose a file, or drop one onto the page.",
+    reading: (name) => `Reading ${name}…`,
+    done: (name, size) => `${name}: ${size} bytes read.`,
+    empty: (name) => `${name} is empty (0 bytes): it holds no disk image, so quorbel cuts nothing.`,
+    tooBig: (name, size) => `${name} is ${size} bytes, more than the 1 GiB this page reads. A D88 file of 64 images is far smaller; use quorbel on the command line for this one.`,
+    notD88: (name) => `${name} does not look like a D88 file. quorbel reads it all the same, as shown below.`,
+    noImage: (name) => `${name} holds no disk image: quorbel cuts nothing from it.`,
+    oneFile: (name) => `One file at a time: ${name} was taken.`,
+    notAFile: "What was dropped is not a file.",
+    unreadable: (name, why) => `${name} cannot be read: ${why}`,
+    startFailed: (why) => `The page cannot start: ${why}`,
+    listingTooLong: "The listing is too long for this page: it shows the text up to there, and has no JSON facts for the verdicts' details and the map. d88list gives it whole.",
+    listingFailed: "A read of the file failed while it was listed.",
+    fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
+    cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+    written: "written",
+    notWritten: "not written",
+    download: (name) => `Download ${name}`,
+    allRead: (n, m, at) => `all ${n} of ${m} sectors read, starting at ${at}`,
+    someRead: (n, m, at) => `${n} of ${m} sectors read, starting at ${at}`,
+    stopped: (at, why) => `the run stopped at ${at}: ${why}`,
+    stopBytes: (a, b) => `bytes ${a} to ${b} are that sector's`,
+    filler: (parts) => `filler: ${parts.join(", ")}`,
+    fillerZero: (a, b) => `bytes ${a} to ${b} are zero bytes`,
+    fillerLeft: (a, b, name) => `bytes ${a} to ${b} are left by ${name}`,
+    sectorAt: (t, s) => `sector ${s.join(" ")} (track ${t})`,
+    inputFile: (name) => `${name} is the D88 file itself`,
+    sentence: (parts) => parts.join("; "),
+    readError: "a read of the file failed during the run: quorbel writes no file and reports it",
+    noFileWritten: "No file is written; a file of this name stays as it was.",
+    warning: (s, parts) => `warning: sector ${s.join(" ")}: ${parts.join(", ")}`,
+    deletedMark: "a deleted-data mark",
+    deletedOther: (v) => `deleted mark 0x${hex2(v)}`,
+    fmDensity: "FM (single density)",
+    densityOther: (v) => `density 0x${hex2(v)}`,
+    mayBeWrong: "its bytes may be wrong",
+    foundIn: (area) => `found in the area of ${area.image !== 0 ? `image ${area.image}'s ` : ""}track ${area.track}`,
+    pastImageEnd: "found past the end of image 0",
+    status: (value) => `status 0x${hex2(value)}`,
+    // As d88list's text says them; `stop` is the cut's stop, `record` the
+    // sector record it stopped at (null when the facts hold none), `copied`
+    // the bytes of that sector the run placed.
+    reasons: {
+      "no image": () => "the file holds no image",
+      "no track": (stop) => `image 0 has no track ${stop.track}`,
+      "no sector": () => "no such sector on the track",
+      "count 0": () => "a header with sector count 0 ends the lookup at or before it",
+      "short sector": (stop, record, copied) => record && record.dataSize < 1024
+        ? `the sector holds ${record.dataSize} bytes, fewer than 1024` : `the sector is shorter than 1024 bytes (${copied} read)`,
+      "file end": (stop, record, copied) => record && copied > 0
+        ? `the file ends inside this sector (${copied} of ${Math.min(record.dataSize, 1024)} bytes)`
+        : "the file ends before this sector's record",
+      "read error": () => "a read of the file failed",
+    },
+    layout: (l) => `this image's tracks hold ${l.sectorsPerTrack} sectors of ${128 << l.n} bytes (N ${l.n}, R ${l.firstR}-${l.lastR}); quorbel reads 1024-byte sectors (N 3), R 1 to 5`,
+    imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
+    imageCount: (n) => `${n} disk images; the cuts are from image 0`,
+    sameImage: (i) => `the same header as image ${i}`,
+    headerUnreadable: "header no longer readable",
+    media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
+    hashesOf: (i) => `Hashes of image ${i}`,
+    copy: "Copy",
+    copied: "Copied",
+    copyLabel: (what, i) => `Copy the ${what} of image ${i}`,
+    states: {
+      good: "good", status: "CRC or other status", short: "stored short", count0: "sector count 0",
+      deleted: "deleted data mark", fm: "single density (FM)",
+    },
+    runLegend: "read by OP, CB or ED (outlined, with its letter)",
+    trackLabel: (index) => `track ${index} (C ${index >> 1}, H ${index & 1})`,
+    sameTrack: (s) => `the same records as image ${s.image} track ${s.track}`,
+    unformatted: "unformatted",
+    noRecords: "no records",
+    cellDetails: (track, i, s, size, status, offset, extra) =>
+      `${track}, record ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}, ${size} bytes, status ${status}, offset ${offset}${extra}`,
+    statusOk: "0x00 (good)",
+    readBy: (names) => `; read by ${names}`,
+    trackEnds: {
+      "cut": "the listing of this track stops here, at its record limit",
+      "file end": "the file ends inside this track",
+      "read error": "a read of the file failed here",
+      "next track": "after this record the walk reaches another track's start",
+      "image end": "after this record the walk reaches the end of the image",
+    },
+    trackEndsHere: (what) => `; ${what}`,
+    mapFormat1: "This listing has no warnings of its own yet: the map shows each record's state from its header.",
+    mapEmpty: "This image has no tracks to draw.",
+    jsonName: (name) => `${name}.d88list.json`,
+    looksNotD88: "does not look like a D88 file",
+  },
+  ja: {
+    subtitle: "D88 ディスクイメージから OP、CB、ED を切り出します",
+    chooseHeading: "ディスクイメージを選ぶ",
+    chooseText: "D88 ファイル (.d88、.d77、.d68、.88d) を選ぶか、このページのどこかにドロップしてください。ファイルはこのコンピュータから出ません。どこにも送信しません。",
+    chooseButton: "ファイルを選ぶ…",
+    fileHeading: "ファイル",
+    cutsHeading: "quorbel の動作",
+    imagesHeading: "ディスクイメージ",
+    mapHeading: "ディスクのマップ",
+    mapHelp: "1 行が 1 シリンダで、左がヘッド 0、右がヘッド 1 です。1 マスが 1 セクタレコードで、格納順に並びます。マスにポインタを合わせるか、Tab キーでマップに移って矢印キーで動かすと (Home と End でトラックの端へ移ります)、そのレコードの詳細を示します。",
+    mapHint: "マスにポインタを合わせるか、フォーカスを移すと、そのレコードの詳細をここに示します。",
+    imageChoice: "表示するディスクイメージ",
+    listingHeading: "一覧と JSON",
+    listingSummary: "d88list のテキストの一覧 (英語)",
+    jsonLink: "JSON ドキュメントを保存",
+    footer: "quorbel @QUORBEL_VERSION@ · 処理はすべてこのページの中で、オフラインで行います",
+    loading: "準備しています…",
+    ready: "準備ができました。ファイルを選ぶか、ページにドロップしてください。",
+    reading: (name) => `${name} を読んでいます…`,
+    done: (name, size) => `${name}: ${size} バイトを読みました。`,
+    empty: (name) => `${name} は空のファイル (0 バイト) です。ディスクイメージがないので、quorbel は何も切り出しません。`,
+    tooBig: (name, size) => `${name} は ${size} バイトで、このページで読める 1 GiB を超えています。64 個のディスクイメージを持つ D88 ファイルでもずっと小さいはずです。このファイルにはコマンドラインの quorbel を使ってください。`,
+    notD88: (name) => `${name} は D88 ファイルではないようです。quorbel はそれでも読みます。結果は下のとおりです。`,
+    noImage: (name) => `${name} にはディスクイメージがありません。quorbel は何も切り出しません。`,
+    oneFile: (name) => `ファイルは一度に 1 つです。${name} を読みました。`,
+    notAFile: "ドロップされたものはファイルではありません。",
+    unreadable: (name, why) => `${name} を読めません: ${why}`,
+    startFailed: (why) => `ページを開始できません: ${why}`,
+    listingTooLong: "一覧がこのページには長すぎます。テキストは途中まで表示します。結果の詳細とマップに使う JSON の情報はありません。全体は d88list で得られます。",
+    listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
+    fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
+    cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
+    written: "書き出します",
+    notWritten: "書き出しません",
+    download: (name) => `${name} をダウンロード`,
+    allRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタすべてを読みました`,
+    someRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタを読みました`,
+    stopped: (at, why) => `並びは${at} で止まりました: ${why}`,
+    stopBytes: (a, b) => `バイト ${a} ～ ${b} はそのセクタのものです`,
+    filler: (parts) => `残りの部分: ${parts.join("、")}`,
+    fillerZero: (a, b) => `バイト ${a} ～ ${b} は 0x00 で埋めます`,
+    fillerLeft: (a, b, name) => `バイト ${a} ～ ${b} は ${name} が切り出しバッファに残したバイト`,
+    sectorAt: (t, s) => `トラック ${t} のセクタ ${s.join(" ")}`,
+    inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
+    sentence: (parts) => parts.join("。") + "。",
+    readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
+    noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
+    warning: (s, parts) => `警告: セクタ ${s.join(" ")}: ${parts.join("、")}`,
+    deletedMark: "削除データマーク",
+    deletedOther: (v) => `削除マーク 0x${hex2(v)}`,
+    fmDensity: "単密度 (FM)",
+    densityOther: (v) => `密度 0x${hex2(v)}`,
+    mayBeWrong: "このセクタのバイトは正しくない可能性があります",
+    foundIn: (area) => `${area.image !== 0 ? `ディスクイメージ ${area.image} の` : ""}トラック ${area.track} の領域で見つかりました`,
+    pastImageEnd: "ディスクイメージ 0 の終わりより先で見つかりました",
+    status: (value) => `ステータス 0x${hex2(value)}`,
+    reasons: {
+      "no image": () => "ファイルにディスクイメージがありません",
+      "no track": (stop) => `ディスクイメージ 0 にトラック ${stop.track} がありません`,
+      "no sector": () => "トラックにその ID のセクタがありません",
+      "count 0": () => "セクタ数が 0 のヘッダが、このセクタまでに検索を終わらせます",
+      "short sector": (stop, record, copied) => record && record.dataSize < 1024
+        ? `セクタのデータは ${record.dataSize} バイトで、1024 バイトに足りません`
+        : `セクタが 1024 バイトより短くなっています (${copied} バイトを読みました)`,
+      "file end": (stop, record, copied) => record && copied > 0
+        ? `このセクタの途中でファイルが終わっています (${Math.min(record.dataSize, 1024)} バイト中 ${copied} バイト)`
+        : "このセクタのレコードより前でファイルが終わっています",
+      "read error": () => "ファイルの読み出しに失敗しました",
+    },
+    layout: (l) => `このディスクイメージのトラックは ${128 << l.n} バイトのセクタ ${l.sectorsPerTrack} 個 (N ${l.n}、R ${l.firstR}～${l.lastR}) です。quorbel が読むのは 1024 バイト (N 3) の R 1 ～ 5 のセクタです`,
+    imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
+    imageCount: (n) => `ディスクイメージ ${n} 個 (切り出しはディスクイメージ 0 から)`,
+    sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
+    headerUnreadable: "ヘッダをもう一度読めませんでした",
+    media: (image) => (image.mediaName ?? mediaName(image.mediaType)) + ` (0x${hex2(image.mediaType)})`,
+    hashesOf: (i) => `ディスクイメージ ${i} のハッシュ値`,
+    copy: "コピー",
+    copied: "コピーしました",
+    copyLabel: (what, i) => `ディスクイメージ ${i} の ${what} をコピー`,
+    states: {
+      good: "正常", status: "CRC エラーなどのステータス", short: "データが短い", count0: "セクタ数 0",
+      deleted: "削除データマーク", fm: "単密度 (FM)",
+    },
+    runLegend: "OP、CB、ED が読むセクタ (太枠と文字)",
+    trackLabel: (index) => `トラック ${index} (C ${index >> 1}、H ${index & 1})`,
+    sameTrack: (s) => `ディスクイメージ ${s.image} のトラック ${s.track} と同じレコード`,
+    unformatted: "未フォーマット",
+    noRecords: "レコードなし",
+    cellDetails: (track, i, s, size, status, offset, extra) =>
+      `${track}、レコード ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}、${size} バイト、ステータス ${status}、位置 ${offset}${extra}`,
+    statusOk: "0x00 (正常)",
+    readBy: (names) => `、${names} が読みます`,
+    trackEnds: {
+      "cut": "このトラックの一覧は、レコード数の上限によりここで打ち切ります",
+      "file end": "このトラックの途中でファイルが終わっています",
+      "read error": "ここでファイルの読み出しに失敗しました",
+      "next track": "このレコードの次で、別のトラックの先頭に達します",
+      "image end": "このレコードの次で、ディスクイメージの終わりに達します",
+    },
+    trackEndsHere: (what) => `。${what}`,
+    mapFormat1: "この一覧にはまだ警告の情報がありません。マップは各レコードのヘッダから状態を示します。",
+    mapEmpty: "このディスクイメージには描くトラックがありません。",
+    jsonName: (name) => `${name}.d88list.json`,
+    looksNotD88: "D88 ファイルではないようです",
+  },
+};
+
+function hex2(value) {
+  return (value & 0xff).toString(16).toUpperCase().padStart(2, "0");
+}
+
+function mediaName(type) {
+  return { 0x00: "2D", 0x10: "2DD", 0x20: "2HD", 0x30: "1D", 0x40: "1DD" }[type] ?? "?";
+}
+
+function statusName(language, value) {
+  return kStatusNames[language][value] ?? words[language].status(value);
+}
+
+function number(value) {
+  return Number(value).toLocaleString(state.language === "ja" ? "ja-JP" : "en-US");
+}
+
+// ---- State and the page -------------------------------------------------------
+
+const state = { language: "en", result: null, image: 0, urls: [], focus: null, busy: false };
+const $ = (id) => document.getElementById(id);
+
+function t() {
+  return words[state.language];
+}
+
+function element(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attributes)) {
+    if (key === "class") node.className = value;
+    else if (key === "text") node.textContent = value;
+    else node.setAttribute(key, value);
+  }
+  for (const child of children) node.append(child);
+  return node;
+}
+
+function say(text, error = false) {
+  const message = $("message");
+  message.textContent = text;
+  message.classList.toggle("error", error);
+}
+
+function setLanguage(language) {
+  state.language = language;
+  document.documentElement.lang = language;
+  for (const node of document.querySelectorAll("[data-t]")) {
+    node.textContent = words[language][node.dataset.t];
+  }
+  for (const button of document.querySelectorAll("[data-lang]")) {
+    button.setAttribute("aria-pressed", String(button.dataset.lang === language));
+  }
+  document.title = `quorbel: ${words[language].subtitle}`;
+  if (state.result) render();
+  else if (module.exports) say(t().ready);
+}
+
+function revokeUrls() {
+  for (const url of state.urls) URL.revokeObjectURL(url);
+  state.urls = [];
+}
+
+function blobUrl(bytes, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  state.urls.push(url);
+  return url;
+}
+
+// Reads `file` and shows what quorbel and d88list make of it; `several`
+// says that more files were given, of which this is the first.
+async function openFile(file, several = false) {
+  if (state.busy) return;
+  state.busy = true;
+  revokeUrls();
+  state.result = null;
+  $("result").hidden = true;
+  say(t().reading(file.name));
+  // Let the message show before the work starts.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  try {
+    if (file.size > kFileLimit) {
+      say(t().tooBig(file.name, number(file.size)), true);
+      return;
+    }
+    await placeFile(file);
+    const examined = examine(file.size);
+    let facts = null;
+    if (!examined.json.over) {
+      facts = normalize(JSON.parse(new TextDecoder().decode(examined.json.out)));
+    }
+    // The downloads are made once for the file; the raw bytes are let go.
+    for (const cut of examined.cuts) {
+      cut.url = cut.bytes ? blobUrl(cut.bytes, "application/octet-stream") : null;
+      cut.bytes = null;
+    }
+    const jsonUrl = examined.json.over ? null : blobUrl(examined.json.out, "application/json");
+    const listing = new TextDecoder().decode(examined.text.out);
+    state.result = {
+      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
+      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result,
+    };
+    state.image = 0;
+    render();
+    $("result").hidden = false;
+  } catch (error) {
+    say(t().unreadable(file.name, error && error.message ? error.message : String(error)), true);
+  } finally {
+    state.busy = false;
+  }
+}
+
+function render() {
+  const r = state.result;
+  const facts = r.facts;
+  const messages = [];
+  let trouble = false;
+  if (r.size === 0) {
+    messages.push(t().empty(r.name));
+  } else if (facts && facts.looksLikeD88 === false) {
+    messages.push(t().notD88(r.name));
+    trouble = true;
+  } else if (r.images <= 0) {
+    messages.push(t().noImage(r.name));
+    trouble = true;
+  } else {
+    messages.push(t().done(r.name, number(r.size)));
+  }
+  if (r.several) messages.push(t().oneFile(r.name));
+  if (r.textOver || r.jsonOver) {
+    messages.push(t().listingTooLong);
+    trouble = true;
+  }
+  if (r.listed === 0) {
+    messages.push(t().listingFailed);
+    trouble = true;
+  }
+  say(messages.join(" "), trouble);
+
+  $("file-summary").textContent = t().fileSummary(number(r.size), Math.max(r.images, 0));
+  const remarks = $("file-remarks");
+  remarks.replaceChildren();
+  if (facts) {
+    // d88list's own words, in English.
+    for (const remark of [...facts.remarks, ...facts.errors]) remarks.append(element("li", { text: remark, lang: "en" }));
+  }
+  renderCuts();
+  renderImages();
+  renderMap();
+  $("listing").textContent = r.listing;
+  const link = $("json-link");
+  link.hidden = r.jsonUrl === null;
+  if (r.jsonUrl !== null) {
+    link.href = r.jsonUrl;
+    link.setAttribute("download", t().jsonName(r.name));
+  }
+}
+
+function cutFacts(name) {
+  const facts = state.result.facts;
+  return facts ? facts.cuts.find((cut) => cut.output === name) ?? null : null;
+}
+
+// The sector record at which `stop` happened, from image 0's track: the
+// first of its ID, as the lookup finds it; null when the facts hold none.
+function stopRecord(stop) {
+  const image = state.result.facts.images[0];
+  const track = image && image.tracks.find((candidate) => candidate.index === stop.track);
+  if (!track) return null;
+  const [c, h, r, n] = stop.sector;
+  return track.sectors.find((s) => s.c === c && s.h === h && s.r === r && s.n === n) ?? null;
+}
+
+function verdictDetail(cut) {
+  const w = t();
+  const parts = [];
+  const at = w.sectorAt(cut.track, cut.first);
+  // The bytes of the stopping sector that the run placed after its whole ones.
+  const copied = cut.bytesFromDisk - 1024 * cut.sectorsRead;
+  let why = "";
+  if (cut.stop) {
+    const say = w.reasons[cut.stop.reason];
+    why = say ? say(cut.stop, stopRecord(cut.stop), copied) : cut.stop.reason;
+  }
+  const stopAt = cut.stop && cut.stop.reason !== "no image" ? w.sectorAt(cut.stop.track, cut.stop.sector) : null;
+  if (cut.refusal === "input file") return [w.inputFile(cut.output)];
+  if (!cut.written) return [stopAt ? `${stopAt}: ${why}` : why];
+  parts.push(cut.stop ? w.someRead(cut.sectorsRead, cut.sectorsWanted, at) : w.allRead(cut.sectorsRead, cut.sectorsWanted, at));
+  if (cut.stop) {
+    parts.push(w.stopped(stopAt, why));
+    if (copied > 0) parts.push(w.stopBytes(1024 * cut.sectorsRead, cut.bytesFromDisk - 1));
+  }
+  if (cut.filler.length > 0) {
+    parts.push(w.filler(cut.filler.map((part) =>
+      part.source === null ? w.fillerZero(part.from, part.to) : w.fillerLeft(part.from, part.to, part.source))));
+  }
+  return parts;
+}
+
+// A warning of a cut: in English the text that d88list gives it; in
+// Japanese the same parts in Japanese.
+function warningText(warning) {
+  const w = t();
+  if (state.language === "en" && typeof warning.text === "string") return w.warning(warning.sector, [warning.text]);
+  const parts = [];
+  if (warning.status) parts.push(statusName(state.language, warning.status));
+  if (warning.deleted === 0x10) parts.push(w.deletedMark);
+  else if (warning.deleted) parts.push(w.deletedOther(warning.deleted));
+  if (warning.density === 0x40) parts.push(w.fmDensity);
+  else if (warning.density) parts.push(w.densityOther(warning.density));
+  if (warning.status) parts.push(w.mayBeWrong);
+  if (warning.foundIn) parts.push(w.foundIn(warning.foundIn));
+  if (warning.pastImageEnd) parts.push(w.pastImageEnd);
+  return w.warning(warning.sector, parts);
+}
+
+function renderCuts() {
+  const r = state.result;
+  const w = t();
+  const list = $("cuts");
+  list.replaceChildren();
+  $("cuts-intro").textContent = w.cutsIntro;
+  const image0 = r.facts && r.facts.images[0];
+  for (const cut of r.cuts) {
+    const facts = cutFacts(cut.name);
+    const written = cut.action === 0;
+    const item = element("li", { class: written ? "written" : "not-written", "data-cut": cut.name });
+    const head = element("p", {}, element("span", { class: "name", text: cut.name }), ": ",
+                         element("strong", { text: written ? w.written : w.notWritten }));
+    item.append(head);
+    if (facts) {
+      const detail = w.sentence(verdictDetail(facts));
+      if (detail) item.append(element("p", { class: "detail", text: detail }));
+      for (const warning of facts.warnings || []) {
+        item.append(element("p", { class: "warning", text: warningText(warning) }));
+      }
+      if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
+        item.append(element("p", { class: "detail", text: w.layout(image0.layout) }));
+      }
+    } else if (cut.action === 2) {
+      item.append(element("p", { class: "detail", text: w.readError }));
+    }
+    if (written) {
+      const link = element("a", { download: cut.name, href: cut.url,
+                                  text: w.download(cut.name) });
+      item.append(element("p", {}, link));
+    } else {
+      item.append(element("p", { class: "note", text: w.noFileWritten }));
+    }
+    list.append(item);
+  }
+}
+
+function renderImages() {
+  const r = state.result;
+  const w = t();
+  const box = $("images");
+  box.replaceChildren();
+  const facts = r.facts;
+  if (!facts || facts.images.length === 0) return;
+  const table = element("table");
+  const head = element("tr");
+  for (const column of w.imageColumns) head.append(element("th", { scope: "col", text: column }));
+  table.append(element("thead", {}, head));
+  const body = element("tbody");
+  for (const image of facts.images) {
+    const row = element("tr");
+    const cells = [String(image.index), number(image.offset)];
+    if (image.sameAs !== null) {
+      cells.push(w.sameImage(image.sameAs), "", "", "");
+    } else if (image.error) {
+      cells.push(w.headerUnreadable, "", "", "");
+    } else {
+      cells.push(image.name ?? "", w.media(image), number(image.diskSize), String(image.tracks.length));
+    }
+    for (const cell of cells) row.append(element("td", { text: cell }));
+    body.append(row);
+  }
+  table.append(body);
+  // A long chain folds away behind its count; a few images show at once.
+  if (facts.images.length > 8) {
+    box.append(element("details", {}, element("summary", { text: w.imageCount(facts.images.length) }), table));
+  } else {
+    box.append(table);
+  }
+  for (const image of facts.images) {
+    const hashes = [["CRC32", image.crc32], ["MD5", image.md5], ["SHA-1", image.sha1], ["SHA-1 (data)", image.dataSha1]]
+      .filter(([, value]) => typeof value === "string");
+    if (hashes.length === 0) continue;
+    const group = element("div", { class: "hashes" }, element("h3", { text: w.hashesOf(image.index) }));
+    for (const [what, value] of hashes) {
+      const code = element("code", { text: value });
+      const button = element("button", { type: "button", text: w.copy, "aria-label": w.copyLabel(what, image.index) });
+      button.addEventListener("click", () => copyText(value, button));
+      group.append(element("div", { class: "hash" }, element("span", { text: `${what}:` }), code, button));
+    }
+    box.append(group);
+  }
+}
+
+async function copyText(text, button) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const area = element("textarea");
+    area.value = text;
+    document.body.append(area);
+    area.select();
+    document.execCommand("copy");
+    area.remove();
+  }
+  button.textContent = t().copied;
+  setTimeout(() => { button.textContent = t().copy; }, 1500);
+}
+
+// ---- The map ------------------------------------------------------------------
+
+const kStates = ["status", "short", "count0", "deleted", "fm", "good"];
+const kMarks = { good: "·", status: "×", short: "½", count0: "0", deleted: "D", fm: "F" };
+
+// The record's state, the most severe of its marks first, as d88list's map
+// shows it: a status, then short, count 0, deleted, FM.
+function recordState(s) {
+  if (s.status !== 0) return "status";
+  if (s.dataSize < 128 << Math.min(s.n, 7)) return "short";
+  if (s.sectorCount === 0) return "count0";
+  if (s.deleted !== 0) return "deleted";
+  if (s.density === 0x40) return "fm";
+  return "good";
+}
+
+// The sectors that each cut's run reads, as "track/c/h/r/n" keys: from its
+// first sector, R counting up to 5, then R 1 of the next side; as many as it
+// read, and the sector it stopped at.
+function runSectors(facts) {
+  const read = new Map();
+  for (const cut of facts.cuts) {
+    if (!cut.first) continue;
+    let track = cut.track;
+    let [c, h, r] = cut.first;
+    const n = cut.first[3];
+    const count = Math.min(cut.sectorsWanted, cut.sectorsRead + (cut.stop ? 1 : 0));
+    for (let i = 0; i < count; ++i) {
+      const key = `${track}/${c}/${h}/${r}/${n}`;
+      if (!read.has(key)) read.set(key, []);
+      read.get(key).push(cut.output);
+      if (++r > 5) {
+        r = 1;
+        ++track;
+        c = track >> 1;
+        h = track & 1;
+      }
+    }
+  }
+  return read;
+}
+
+function renderMap() {
+  const facts = state.result.facts;
+  const w = t();
+  const box = $("map");
+  box.replaceChildren();
+  $("cell-details").textContent = w.mapHint;
+  const legend = $("legend");
+  legend.replaceChildren();
+  for (const name of kStates) {
+    legend.append(element("li", {}, element("span", { class: "swatch", "data-state": name, text: kMarks[name] }), w.states[name]));
+  }
+  legend.append(element("li", {}, element("span", { class: "swatch run", text: "O" }), w.runLegend));
+  const choice = $("image-choice");
+  choice.replaceChildren();
+  const row = $("image-choice-row");
+  if (!facts) return;
+  const drawable = facts.images.filter((image) => image.sameAs === null && !image.error);
+  row.hidden = drawable.length < 2;
+  for (const image of drawable) {
+    choice.append(element("option", { value: String(image.index), text: `${image.index}: ${image.name ?? ""}` }));
+  }
+  choice.value = String(state.image);
+  const image = facts.images[state.image];
+  if (!image || !image.tracks || image.tracks.length === 0) {
+    box.append(element("p", { class: "note", text: w.mapEmpty }));
+    return;
+  }
+  box.append(drawMap(image, state.image === 0 ? runSectors(facts) : new Map()));
+}
+
+const kSvg = "http://www.w3.org/2000/svg";
+const kCell = 22;
+const kStep = kCell + 2;
+const kLabel = 30;
+const kTop = 16;
+
+function svg(tag, attributes = {}) {
+  const node = document.createElementNS(kSvg, tag);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+  return node;
+}
+
+// One row per cylinder, head 0 then head 1 beside it; each track's records
+// in stored order, wrapped inside its side's block. The block is as wide as
+// the image's longest track, up to 12 cells.
+function drawMap(image, runs) {
+  const w = t();
+  const root = svg("svg", { role: "group", "aria-label": `${w.mapHeading}: ${image.index}` });
+  let longest = 1;
+  for (const track of image.tracks) longest = Math.max(longest, track.sectors.length);
+  const columns = Math.min(longest, 12);
+  const block = columns * kStep + 12;
+  for (const h of [0, 1]) {
+    const head = svg("text", { class: "label", x: kLabel + h * block, y: 11 });
+    head.textContent = `H ${h}`;
+    root.append(head);
+  }
+  const cylinders = new Map();
+  for (const track of image.tracks) {
+    const c = track.index >> 1;
+    if (!cylinders.has(c)) cylinders.set(c, []);
+    cylinders.get(c).push(track);
+  }
+  state.cells = [];
+  let y = kTop;
+  for (const [c, tracks] of [...cylinders.entries()].sort((p, q) => p[0] - q[0])) {
+    const label = svg("text", { class: "label", x: 0, y: y + 15 });
+    label.textContent = String(c);
+    root.append(label);
+    let height = kStep;
+    for (const track of tracks) {
+      const left = kLabel + (track.index & 1) * block;
+      if (track.sameAs || track.sectors.length === 0 || track.unformatted) {
+        const note = svg("text", { class: "label", x: left, y: y + 15 });
+        note.textContent = track.sameAs ? w.sameTrack(track.sameAs) : track.unformatted ? w.unformatted : w.noRecords;
+        root.append(note);
+        continue;
+      }
+      const cells = [];
+      track.sectors.forEach((sector, i) => {
+        const x = left + (i % columns) * kStep;
+        const top = y + Math.floor(i / columns) * kStep;
+        const stateName = recordState(sector);
+        const readers = runs.get(`${track.index}/${sector.c}/${sector.h}/${sector.r}/${sector.n}`) ?? [];
+        const g = svg("g", { class: readers.length ? "cell run" : "cell", "data-state": stateName,
+                             "data-track": track.index, "data-record": i, tabindex: "-1", role: "img" });
+        g.append(svg("rect", { class: "box", x, y: top, width: kCell, height: kCell, rx: 3 }));
+        g.append(svg("rect", { class: "ring", x: x - 2, y: top - 2, width: kCell + 4, height: kCell + 4, rx: 4 }));
+        const mark = svg("text", { x: x + kCell / 2, y: top + kCell - 5 });
+        mark.textContent = kMarks[stateName];
+        g.append(mark);
+        if (readers.length) {
+          const letter = svg("text", { class: "run-letter", x: x + 3, y: top + 9 });
+          letter.textContent = readers.map((name) => name[0]).join("");
+          g.append(letter);
+        }
+        g.setAttribute("aria-label", cellText(track, i, sector, readers));
+        cells.push(g);
+        root.append(g);
+      });
+      // How the track ends, where that is worth a word, with its last record.
+      const end = track.end && w.trackEnds[track.end];
+      const lastCell = cells[cells.length - 1];
+      if (end && lastCell) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + w.trackEndsHere(end));
+      state.cells.push({ track, cells });
+      height = Math.max(height, Math.ceil(track.sectors.length / columns) * kStep);
+    }
+    y += height + 2;
+  }
+  const width = kLabel + 2 * block;
+  root.setAttribute("viewBox", `-2 0 ${width + 2} ${y + 2}`);
+  root.setAttribute("width", width);
+  const first = state.cells.length ? state.cells[0].cells[0] : null;
+  if (first) first.setAttribute("tabindex", "0");
+  state.focus = first ? { row: 0, column: 0 } : null;
+  root.addEventListener("keydown", moveFocus);
+  root.addEventListener("focusin", (event) => showCell(event.target.closest(".cell")));
+  root.addEventListener("mouseover", (event) => {
+    const cell = event.target.closest(".cell");
+    if (!cell) return;
+    for (const node of root.querySelectorAll(".hovered")) node.classList.remove("hovered");
+    cell.classList.add("hovered");
+    showCell(cell);
+  });
+  return root;
+}
+
+function cellText(track, i, sector, readers) {
+  const w = t();
+  const status = sector.status === 0 ? w.statusOk : statusName(state.language, sector.status);
+  const marks = [];
+  const stateName = recordState(sector);
+  if (stateName !== "good" && stateName !== "status") marks.push(w.states[stateName]);
+  const extra = (marks.length ? ` (${marks.join(", ")})` : "") + (readers.length ? w.readBy(readers.join(", ")) : "");
+  // Sizes and offsets as d88list prints them, to be found again in its listing.
+  return w.cellDetails(w.trackLabel(track.index), i, sector, sector.dataSize, status, sector.offset, extra);
+}
+
+function showCell(cell) {
+  if (!cell) return;
+  $("cell-details").textContent = cell.getAttribute("aria-label");
+}
+
+// One focus point: the arrows move it along a track and on to the next or
+// previous one (Right, Left), to the same side of the next or previous
+// cylinder (Down, Up); Home and End go to a track's ends.
+function moveFocus(event) {
+  if (!state.focus || !state.cells.length) return;
+  let { row, column } = state.focus;
+  const rows = state.cells;
+  const last = (r) => rows[r].cells.length - 1;
+  // The next row in `step` direction with the same head, else the nearest row.
+  const sameSide = (step) => {
+    const head = rows[row].track.index & 1;
+    for (let r = row + step; r >= 0 && r < rows.length; r += step) {
+      if ((rows[r].track.index & 1) === head) return r;
+    }
+    return Math.min(Math.max(row + step, 0), rows.length - 1);
+  };
+  switch (event.key) {
+    case "ArrowRight":
+      if (column < last(row)) ++column;
+      else if (row + 1 < rows.length) { ++row; column = 0; }
+      break;
+    case "ArrowLeft":
+      if (column > 0) --column;
+      else if (row > 0) { --row; column = last(row); }
+      break;
+    case "ArrowDown": row = sameSide(1); column = Math.min(column, last(row)); break;
+    case "ArrowUp": row = sameSide(-1); column = Math.min(column, last(row)); break;
+    case "Home": column = 0; break;
+    case "End": column = last(row); break;
+    default: return;
+  }
+  event.preventDefault();
+  rows[state.focus.row].cells[state.focus.column].setAttribute("tabindex", "-1");
+  const target = rows[row].cells[column];
+  target.setAttribute("tabindex", "0");
+  state.focus = { row, column };
+  target.focus();
+}
+
+// ---- Start --------------------------------------------------------------------
+
+function firstFile(files) {
+  if (!files || files.length === 0) return null;
+  return { file: files[0], several: files.length > 1 };
+}
+
+function start() {
+  const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
+  setLanguage(preferred.toLowerCase().startsWith("ja") ? "ja" : "en");
+  say(t().loading);
+  for (const button of document.querySelectorAll("[data-lang]")) {
+    button.addEventListener("click", () => setLanguage(button.dataset.lang));
+  }
+  $("file").addEventListener("change", (event) => {
+    const chosen = firstFile(event.target.files);
+    if (chosen) openFile(chosen.file, chosen.several);
+    event.target.value = "";
+  });
+  $("image-choice").addEventListener("change", (event) => {
+    state.image = Number(event.target.value);
+    renderMap();
+  });
+  let depth = 0;
+  document.addEventListener("dragenter", (event) => {
+    event.preventDefault();
+    if (++depth === 1) document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => {
+    if (--depth <= 0) { depth = 0; document.body.classList.remove("dragging"); }
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    depth = 0;
+    document.body.classList.remove("dragging");
+    const chosen = firstFile(event.dataTransfer && event.dataTransfer.files);
+    if (chosen) openFile(chosen.file, chosen.several);
+    else say(t().notAFile, true);
+  });
+  loadModule().then(() => say(t().ready), (error) => say(t().startFailed(error.message), true));
+}
+
+start();
