@@ -53,7 +53,9 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
 
     bool stopped = false;
     Remark stop{RemarkKind::kListingCut, 0, -1};
-    for (std::int32_t index = 0; index < file.imageCount && !stopped; ++index) {
+    // A listing that can no longer be written (its reader gone, a full disk)
+    // reads no more of the file.
+    for (std::int32_t index = 0; index < file.imageCount && !stopped && out.error() == 0; ++index) {
         if (budget.spent(out)) {
             stopped = true;
             stop.a = index;
@@ -65,7 +67,7 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         if (image.sameAs >= 0 || !image.readable) continue;
         const bool hashing = hasher.begin(reader);
         ImageTracks tracks(reader, file, image);
-        while (!stopped && tracks.next(track)) {
+        while (!stopped && out.error() == 0 && tracks.next(track)) {
             takeFileError(reader, fileError);
             if (budget.spent(out)) {
                 stopped = true;

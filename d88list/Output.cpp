@@ -137,6 +137,7 @@ bool Output::writeBytes(const char* bytes, std::size_t length) {
             return true;
         }
         error_ = EIO;
+        systemError_ = GetLastError();
         return false;
     }
 #endif
@@ -145,6 +146,7 @@ bool Output::writeBytes(const char* bytes, std::size_t length) {
     // Windows' C library reports some failed writes only through ferror.
     if (std::fwrite(bytes, 1, length, stream_) == length && !std::ferror(stream_)) return true;
     error_ = errno != 0 ? errno : EIO;
+    systemError_ = GetLastError();
     return false;
 #else
     // The descriptor itself: the stream is unbuffered, and nothing but this

@@ -48,6 +48,10 @@ class Output {
     void flush();
     // The errno value of the first write that failed, 0 while none has.
     int error() const { return error_; }
+    // Windows: the system's own error code of the first write that failed
+    // (GetLastError), which tells a broken pipe from another EINVAL; 0
+    // elsewhere and while no write has failed.
+    unsigned long systemError() const { return systemError_; }
     // The bytes put so far, written or not.
     std::uint64_t count() const { return count_; }
 
@@ -62,6 +66,7 @@ class Output {
     std::uint64_t count_ = 0;
     bool console_ = false;
     int error_ = 0;
+    unsigned long systemError_ = 0;
     std::size_t used_ = 0;
     char buffer_[kBufferSize];
 };

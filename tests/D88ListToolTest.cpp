@@ -727,4 +727,26 @@ TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
     }
 }
 
+// A listing that can no longer be written reads no more of the file: a
+// chain of eight standard disks listed onto a full disk costs the reads of
+// the cuts and little more.
+TEST(D88ListToolTest, ListingThatCannotBeWrittenReadsNoFurther) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    std::vector<Bytes> images(8, standardDisk().build());
+    const std::string disk = dir.put("disk.d88", concat(images));
+    const long all = preadCount(d88listPath(), {disk}, dir.path());
+    ASSERT_GT(all, 100);
+    TempDir logDir;
+    RunOptions full;
+    full.stdoutPath = "/dev/full";
+    full.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_PREAD_LOG", logDir.file("log")}};
+    const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), full);
+    EXPECT_EQ(result.status, 1);
+    const Bytes log = readFile(logDir.file("log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_LT(std::stol(std::string(log.begin(), log.end())), all / 4);
+}
+
 }  // namespace
