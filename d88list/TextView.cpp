@@ -566,30 +566,29 @@ void TextView::imageEnd(const ImageFacts& image, const Layout&) {
     flushTrackRun();
     if (!image.hashed) return;
     // The digests close the image: they are known once its tracks are read.
+    // CRC-32 and MD5 share a line; each SHA-1 has one of its own, so that no
+    // line passes 100 columns.
     const ImageHashes& hashes = image.hashes;
+    const struct {
+        const char* label;  // with the space before it where it follows another
+        const std::uint8_t* digest;
+        std::size_t size;
+        bool endsLine;
+    } digests[] = {{"CRC32 ", hashes.crc32, sizeof hashes.crc32, false},
+                   {"  MD5 ", hashes.md5, sizeof hashes.md5, true},
+                   {"SHA-1 ", hashes.sha1, sizeof hashes.sha1, true},
+                   {"data SHA-1 ", hashes.dataSha1, sizeof hashes.dataSha1, true}};
     char hex[2 * Sha1::kDigestSize + 1];
     Output& p = phrase_.out();
-    lines_.begin(2, 4);
-    toHex(hashes.crc32, sizeof hashes.crc32, hex);
-    p.put("CRC32 ");
-    p.put(hex);
-    toHex(hashes.md5, sizeof hashes.md5, hex);
-    p.put("  MD5 ");
-    p.put(hex);
-    putWords(lines_, "", phrase_);
-    lines_.end();
-    lines_.begin(2, 4);
-    toHex(hashes.sha1, sizeof hashes.sha1, hex);
-    p.put("SHA-1 ");
-    p.put(hex);
-    putWords(lines_, "", phrase_);
-    lines_.end();
-    lines_.begin(2, 4);
-    toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
-    p.put("data SHA-1 ");
-    p.put(hex);
-    putWords(lines_, "", phrase_);
-    lines_.end();
+    for (const auto& digest : digests) {
+        toHex(digest.digest, digest.size, hex);
+        p.put(digest.label);
+        p.put(hex);
+        if (!digest.endsLine) continue;
+        lines_.begin(2, 4);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+    }
 }
 
 void TextView::stopped(const Remark& remark) {
