@@ -11,6 +11,9 @@ namespace {
 alignas(64) std::uint8_t gapBuffer[65536];
 
 constexpr std::uint8_t kZeros[kDataHashZeroedBytes] = {};
+// The most that a walk of sector records in stored order passes over between
+// two reads: a header and the largest data size.
+constexpr std::int64_t kLargestSkip = d88::kSectorHeaderSize + 65535;
 
 }  // namespace
 
@@ -43,6 +46,12 @@ void ImageHasher::observe(void* context, std::int64_t offset, const std::uint8_t
     // A run past the image's end leaves the rest to finish: the walk may
     // still deliver it.
     if (hasher.failed_ || offset >= hasher.end_) return;
+    // A run far past the next byte is left alone: the walk is elsewhere (the
+    // window that an earlier read left, or a track out of order), and an
+    // in-order walk delivers that run again, or finish reads it. Only the
+    // gap that a walk in order leaves, sector data it skipped beyond the
+    // window (a record's header and its largest data at most), is read now.
+    if (offset - hasher.next_ > kLargestSkip) return;
     // A run that starts past the next byte leaves a gap to read first.
     if (offset > hasher.next_) {
         hasher.readUpTo(offset);

@@ -247,6 +247,38 @@ TEST_F(ImageHashesTest, ReadEachByteOnceWhenTheTracksLieInOrder) {
     }
 }
 
+// d88list reads quorbel's runs before it lists the images, so the reader's
+// window lies far into image 0 when its hashing begins. The hasher must not
+// read everything up to there itself: the walk in order delivers it.
+TEST_F(ImageHashesTest, AWindowLeftFarAheadIsNotReadAgain) {
+    const std::string path = dir.put("disk.d88", standardDisk(40).build());
+    std::int64_t readItself[2] = {};
+    std::string digests[2];
+    for (const bool cutsFirst : {false, true}) {
+        SCOPED_TRACE(cutsFirst ? "after the runs of tracks 48 and 56" : "fresh");
+        ASSERT_TRUE(reader.open(path.c_str()));
+        ASSERT_TRUE(reader.selectImage(0));
+        reader.setSectorRange(1, 5);
+        std::uint8_t run[12288];
+        if (cutsFirst) {
+            ASSERT_EQ(reader.readSectors(48, 24, 0, 1, 3, run, sizeof run), 12288);
+            ASSERT_EQ(reader.readSectors(56, 28, 0, 1, 3, run, sizeof run), 12288);
+            ASSERT_TRUE(reader.selectImage(0));
+        }
+        ImageHasher hasher;
+        ASSERT_TRUE(hasher.begin(reader));
+        walk(reader, Walk::kInOrder);
+        ImageHashes hashes;
+        ASSERT_TRUE(hasher.finish(hashes));
+        readItself[cutsFirst] = hasher.bytesReadItself();
+        digests[cutsFirst] = describe(hashes);
+    }
+    EXPECT_EQ(digests[1], digests[0]);
+    // Only the small gaps that the walk's windows leave, either way.
+    EXPECT_LT(readItself[0], FileStream::kWindowSize);
+    EXPECT_LT(readItself[1], FileStream::kWindowSize);
+}
+
 // The hasher reads what the walk skipped: the data of sectors past the
 // window, and what lies after the last track.
 TEST_F(ImageHashesTest, ReadTheBytesTheWalkLeftOut) {
