@@ -30,9 +30,12 @@ const char* reason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-// Writes one message, "quorbel: " and the rest formatted as printf does, to
-// standard error. A path in it is UTF-8: a Windows console gets it as wide
-// text, so that a Japanese name shows whatever the console's code page.
+// Writes one message, formatted as printf does, to standard error, and makes
+// the exit status 1. A path in it is UTF-8: a Windows console gets it as
+// wide text, so that a Japanese name shows whatever the console's code page.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
 void report(const char* format, ...) {
     static char message[kMaxMessage];
     std::va_list arguments;
