@@ -325,12 +325,12 @@ TEST(D88ListFactsToolTest, DamagedAndOddFiles) {
         SCOPED_TRACE(c.what);
         const std::string disk = dir.put("disk.d88", c.file);
         const RunResult text = d88list({disk}, dir.path());
-        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(text.err, "");
         EXPECT_TRUE(readableText(text.out));
         for (const std::string& line : lines(text.out)) EXPECT_LE(line.size(), 100u) << line;
         const RunResult json = d88list({"--json", disk}, dir.path());
-        EXPECT_EQ(json.status, 0);
+        EXPECT_EQ(json.status, 0) << json.err;
         const Json document = parseJson(json.out);
         ASSERT_TRUE(document.is_object()) << json.out;
         // The lines that wrap joined again, so that a check does not depend on where.
