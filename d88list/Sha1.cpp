@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "Sha1.h"
 
-#include <cstring>
-
 namespace d88list {
 
 namespace {
@@ -115,34 +113,15 @@ void Sha1::hashBlocks(const std::uint8_t* blocks, std::size_t count) {
 void Sha1::update(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     length_ += count;
-    if (pendingCount_ > 0) {
-        const std::size_t room = sizeof pending_ - pendingCount_;
-        const std::size_t taken = count < room ? count : room;
-        std::memcpy(pending_ + pendingCount_, bytes, taken);
-        pendingCount_ += taken;
-        bytes += taken;
-        count -= taken;
-        if (pendingCount_ < sizeof pending_) return;
-        hashBlocks(pending_, 1);
-        pendingCount_ = 0;
-    }
-    hashBlocks(bytes, count / 64);
-    const std::size_t rest = count % 64;
-    if (rest > 0) std::memcpy(pending_, bytes + (count - rest), rest);
-    pendingCount_ = rest;
+    feedBlocks(pending_, pendingCount_, bytes, count,
+               [this](const std::uint8_t* blocks, std::size_t blockCount) {
+                   hashBlocks(blocks, blockCount);
+               });
 }
 
 void Sha1::finish(std::uint8_t* digest) {
-    // 0x80, zeros up to 8 bytes before a block's end, then the message's
-    // length in bits, most significant byte first.
-    const std::uint64_t bits = length_ * 8;
-    std::uint8_t padding[72] = {0x80};
-    const std::size_t padLength = (pendingCount_ < 56 ? 56 : 120) - pendingCount_;
-    for (int k = 0; k < 8; ++k) {
-        padding[padLength + static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>(bits >> (56 - 8 * k));
-    }
-    update(padding, padLength + 8);
+    std::uint8_t padding[kMaxPadding];
+    update(padding, messagePadding(length_, pendingCount_, true, padding));
     for (int k = 0; k < 5; ++k) {
         for (int byte = 0; byte < 4; ++byte) {
             digest[4 * k + byte] = static_cast<std::uint8_t>(state_[k] >> (24 - 8 * byte));

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "MessageBlocks.h"
+
 namespace d88list {
 
 class Sha1 {
@@ -30,8 +32,8 @@ class Sha1 {
     void hashBlocks(const std::uint8_t* blocks, std::size_t count);
 
     std::uint32_t state_[5];
-    std::uint64_t length_;      // bytes fed so far
-    std::uint8_t pending_[64];  // the bytes of an incomplete block
+    std::uint64_t length_;                     // bytes fed so far
+    std::uint8_t pending_[kMessageBlockSize];  // the bytes of an incomplete block
     std::size_t pendingCount_;
 };
 
