@@ -5,35 +5,18 @@
 // within its bound, the text is valid UTF-8 with no control character but
 // the line feed and no line wider than 100 columns (counted in bytes here,
 // which is never less), and a listing is the same when made again.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "FuzzInput.h"
 #include "d88/D88Reader.h"
 #include "d88list/Listing.h"
 #include "d88list/Output.h"
 
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
-
 namespace {
-
-std::string& inputPath() {
-    static std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/d88list-fuzz-" + std::to_string(getpid()) + ".d88";
-    }();
-    return path;
-}
 
 void append(void* context, const char* bytes, std::size_t length) {
     static_cast<std::string*>(context)->append(bytes, length);
@@ -41,10 +24,10 @@ void append(void* context, const char* bytes, std::size_t length) {
 
 std::string listed(D88Reader& reader, d88list::View view) {
     std::string out, err;
-    FUZZ_CHECK(reader.open(inputPath().c_str()));
+    FUZZ_CHECK(reader.open(fuzzInputPath().c_str()));
     d88list::Output output(append, &out);
     d88list::Output errors(append, &err);
-    d88list::listFile(reader, inputPath().c_str(), view, output, errors);
+    d88list::listFile(reader, fuzzInputPath().c_str(), view, output, errors);
     output.flush();
     errors.flush();
     reader.close();
@@ -73,10 +56,7 @@ bool readable(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) return 0;
+    if (!writeFuzzInput(data, size)) return 0;
 
     static D88Reader reader;
     const std::string text = listed(reader, d88list::View::kText);

@@ -6,27 +6,18 @@
 // against the reader's contracts and against a plain model of the format
 // that works on the bytes in memory, so a wrong byte is a finding, not only a
 // crash.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "FuzzInput.h"
 #include "d88/D88Reader.h"
 
 using namespace d88;  // the format's constants and helpers
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 // Arguments drawn from the end of the input backwards; 0 once it is used up.
 class Arguments {
@@ -281,14 +272,6 @@ struct Dest {
     }
 };
 
-std::string& inputPath() {
-    static std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/d88-fuzz-" + std::to_string(getpid()) + ".d88";
-    }();
-    return path;
-}
-
 // Every field of `record` is the header's at its offset in `data`.
 bool recordMatches(const D88Reader::SectorRecord& record, const std::uint8_t* data) {
     const std::uint8_t* header = data + record.offset;
@@ -314,13 +297,10 @@ Dest real, model;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) return 0;
+    if (!writeFuzzInput(data, size)) return 0;
 
     static D88Reader reader;
-    FUZZ_CHECK(reader.open(inputPath().c_str()));
+    FUZZ_CHECK(reader.open(fuzzInputPath().c_str()));
     Model expected(data, size);
     const std::int32_t imageCount = reader.getImageCount();
     FUZZ_CHECK(imageCount >= 0 && imageCount <= kMaxImages);
