@@ -210,6 +210,13 @@ class D88Reader {
     // to `path` would write over the D88 file. False when no file is open,
     // or `path` names nothing that exists or can be looked at. Reads nothing.
     bool isOpenFile(const char* path) const { return file.isSameFile(path); }
+    // True when `identity` is that of the file this reader has open: the
+    // same file on the same device. A program that writes asks it of the
+    // file it has opened to write (its identity from d88::identifyFile),
+    // before it changes a byte, so that no name swapped in after a check of
+    // the path can lead the write to the D88 file. False when no file is
+    // open or its identity cannot be told. Reads nothing.
+    bool isOpenFile(const d88::FileIdentity& identity) const { return file.isSameFile(identity); }
 
     // Told of each run of bytes that the reader reads from the file:
     // observer(context, offset, bytes, count), with count 1 or more and

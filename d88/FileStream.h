@@ -117,6 +117,8 @@ class FileStream {
     }
     // True when `path` names the open file (SystemFile::isSameFile).
     bool isSameFile(const char* path) const { return file_.isSameFile(path); }
+    // True when `identity` is the open file's (SystemFile::isSameFile).
+    bool isSameFile(const FileIdentity& identity) const { return file_.isSameFile(identity); }
 
   private:
     std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);

@@ -15,6 +15,27 @@
 
 namespace d88 {
 
+// What tells one file from every other on the system while it is open: its
+// device and its inode number on POSIX systems, its volume serial number and
+// file index on Windows.
+struct FileIdentity {
+    std::uint64_t device;  // st_dev; the volume serial number
+    std::uint64_t file;    // st_ino; the file index
+};
+
+// True when `a` and `b` are one file. The device counts as much as the
+// number: every file system numbers its own files, so two files on two file
+// systems (/tmp and /dev/shm, say) can share an inode number.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file;
+}
+
+// Sets `identity` to the identity of the file open as `handle` (a file
+// descriptor on POSIX systems, a HANDLE on Windows). False, with `identity`
+// left alone, when the system cannot tell: on Windows a console or NUL has
+// none, and neither can be a reader's file.
+bool identifyFile(std::intptr_t handle, FileIdentity& identity);
+
 class SystemFile {
   public:
     SystemFile() = default;
@@ -44,6 +65,12 @@ class SystemFile {
     // and file index on Windows. False when no file is open or `path` names
     // nothing that can be looked at.
     bool isSameFile(const char* path) const;
+    // True when `identity` is the open file's: false when no file is open
+    // or its identity cannot be told.
+    bool isSameFile(const FileIdentity& identity) const {
+        FileIdentity own;
+        return isOpen() && identifyFile(handle_, own) && sameFile(own, identity);
+    }
 
     // Reads `count` bytes (0 or more) at `offset` (0 or more) into `dest`,
     // going on after short deliveries until `count` bytes or the end of the

@@ -14,6 +14,14 @@ namespace d88 {
 
 static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64 bits wide");
 
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
 int SystemFile::open(const char* path) {
     close();
     int fd;
@@ -46,13 +54,18 @@ std::int64_t SystemFile::size() const {
     return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
 
+bool identifyFile(std::intptr_t handle, FileIdentity& identity) {
+    struct stat status;
+    if (::fstat(static_cast<int>(handle), &status) != 0) return false;
+    identity = identityOf(status);
+    return true;
+}
+
 bool SystemFile::isSameFile(const char* path) const {
     if (!isOpen() || path == nullptr) return false;
-    struct stat opened;
     struct stat named;
-    // stat, not lstat: a link is followed, as fopen follows it.
-    return ::fstat(static_cast<int>(handle_), &opened) == 0 && ::stat(path, &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    // stat, not lstat: a link is followed, as an open of the path follows it.
+    return ::stat(path, &named) == 0 && isSameFile(identityOf(named));
 }
 
 void SystemFile::close() {

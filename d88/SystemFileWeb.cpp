@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // SystemFile in the browser: a file is the bytes that the page's script
 // placed in memory. A read copies them; nothing can fail but a read of no
-// file. There is no other file to compare with, so isSameFile is false.
+// file. There is no other file to compare with, so isSameFile is false, and
+// the placed bytes have no identity.
 #include "SystemFileWeb.h"
 
 #include <cerrno>
@@ -34,6 +35,11 @@ int SystemFile::open(const char* path) {
 
 std::int64_t SystemFile::size() const {
     return isOpen() ? placedSize : -1;
+}
+
+bool identifyFile(std::intptr_t, FileIdentity&) {
+    // The placed bytes are no file of the system's.
+    return false;
 }
 
 bool SystemFile::isSameFile(const char*) const {

@@ -7,15 +7,12 @@
 #include <cerrno>
 
 #include "SystemFile.h"
+#include "WindowsErrors.h"
 #include "WindowsPath.h"
 
 namespace d88 {
 
-namespace {
-
-// Win32 error codes as errno values, so that every failure is turned into
-// text by strerror, as on POSIX systems.
-int errnoFromWin32(DWORD code) {
+int errnoFromWin32(unsigned long code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -38,14 +35,16 @@ int errnoFromWin32(DWORD code) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             return ENOMEM;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
         default:
             return EIO;
     }
 }
 
-// Turns the UTF-8 `path` into UTF-16 in `wide`, storage of the caller's own:
-// readers in other threads convert their paths at the same time. Returns 0,
-// or the reason it cannot.
 int widen(const char* path, wchar_t (&wide)[kMaxWidePath]) {
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kMaxWidePath) != 0) {
         return 0;
@@ -53,6 +52,8 @@ int widen(const char* path, wchar_t (&wide)[kMaxWidePath]) {
     const DWORD code = GetLastError();
     return code == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : errnoFromWin32(code);
 }
+
+namespace {
 
 // Opens `wide` for reading, sharing it with every other reader and writer.
 HANDLE openForReading(const wchar_t* wide) {
@@ -90,6 +91,14 @@ int SystemFile::open(const char* path) {
     return 0;
 }
 
+bool identifyFile(std::intptr_t handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) return false;
+    identity = {information.dwVolumeSerialNumber,
+                std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+    return true;
+}
+
 bool SystemFile::isSameFile(const char* path) const {
     if (!isOpen() || path == nullptr) return false;
     wchar_t widePath[kMaxWidePath];
@@ -100,12 +109,9 @@ bool SystemFile::isSameFile(const char* path) const {
         CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a;
-    BY_HANDLE_FILE_INFORMATION b;
-    const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &a) &&
-                      GetFileInformationByHandle(named, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    FileIdentity identity;
+    const bool same =
+        identifyFile(reinterpret_cast<std::intptr_t>(named), identity) && isSameFile(identity);
     CloseHandle(named);
     return same;
 }
