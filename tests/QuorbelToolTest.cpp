@@ -2,17 +2,24 @@
 // SPDX-License-Identifier: MIT
 // The quorbel program as a user runs it: arguments, messages, exit status and
 // the exact bytes of every file it leaves in its directory.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -469,8 +476,213 @@ TEST_F(QuorbelToolTest, NeverWritesOverTheD88File) {
     }
 }
 
+// True once a thread of process `pid` sleeps in a write to a pipe, as the
+// kernel names the place where it waits (pipe_write, anon_pipe_write);
+// false when `limit` passes first. Where the kernel does not name it, a
+// process that has slept for 200 ms on end is taken as blocked.
+bool blockedInPipeWrite(pid_t pid, std::chrono::milliseconds limit) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto sleepingSince = std::chrono::steady_clock::time_point::max();
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool named = false;
+        bool sleeping = true;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            const Bytes wchan = readFile((task.path() / "wchan").string());
+            const std::string where(wchan.begin(), wchan.end());
+            if (where.find("pipe_write") != std::string::npos) return true;
+            named = named || (!where.empty() && where != "0");
+            const Bytes stat = readFile((task.path() / "stat").string());
+            const std::string fields(stat.begin(), stat.end());
+            const std::size_t state = fields.rfind(')');
+            sleeping = sleeping && state != std::string::npos && state + 2 < fields.size() &&
+                       fields[state + 2] == 'S';
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (error || named || !sleeping) {
+            sleepingSince = std::chrono::steady_clock::time_point::max();
+        } else if (sleepingSince == std::chrono::steady_clock::time_point::max()) {
+            sleepingSince = now;
+        } else if (now - sleepingSince > std::chrono::milliseconds(200)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Text as the tools write it, with Windows' CR LF line ends made LF.
+std::string withLineFeeds(std::string text) {
+    if (!crlfTextStreams()) return text;
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// The name OP is checked before its progress line, and opened after it. With
+// standard output a full pipe, the line waits, and meanwhile OP becomes the
+// D88 file: a symbolic link to it where there was no file, or a hard link to
+// it put in the place of an old OP. The file that the open reaches is
+// compared with the D88 file, so the disk keeps every byte; the refusal is
+// reported after the line, and CB and ED are still cut.
+TEST_F(QuorbelToolTest, NameMadeTheD88FileWhileItsLineWaitsIsNeverWritten) {
+    const Bytes disk = standardDisk().build();
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "an old OP replaced by a hard link" : "a symbolic link made as OP");
+        TempDir dir;
+        TempDir elsewhere;
+        const std::string d88 = elsewhere.put("disk.d88", disk);
+        if (hardLink) dir.put("OP", {'o', 'l', 'd'});
+
+        // The pipe is filled to the brim before the program starts.
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        ASSERT_EQ(::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK), 0);
+        std::string filler;
+        const std::string block(4096, 'f');
+        for (ssize_t n; (n = ::write(pipeFds[1], block.data(), block.size())) > 0;) {
+            filler.append(block, 0, static_cast<std::size_t>(n));
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        ASSERT_EQ(::fcntl(pipeFds[1], F_SETFL, 0), 0);  // the program's writes wait
+
+        bool blocked = false;
+        std::string drained;
+        std::atomic<bool> exited{false};
+        std::thread drainer;
+        RunOptions options;
+        options.stdoutFd = pipeFds[1];
+        options.timeout = std::chrono::seconds(60);
+        options.whileRunning = [&](pid_t pid) {
+            ::close(pipeFds[1]);  // the program holds the only writing end
+            blocked = blockedInPipeWrite(pid, std::chrono::seconds(30));
+            if (hardLink) {
+                const std::string swap = dir.file("OP.new");
+                EXPECT_EQ(::link(d88.c_str(), swap.c_str()), 0) << std::strerror(errno);
+                EXPECT_EQ(::rename(swap.c_str(), dir.file("OP").c_str()), 0);
+            } else {
+                EXPECT_EQ(::symlink(d88.c_str(), dir.file("OP").c_str()), 0);
+            }
+            // Read until the end of the pipe, or until the program is gone
+            // and the pipe is empty (a process it started may hold the pipe).
+            drainer = std::thread([&] {
+                char buffer[65536];
+                for (;;) {
+                    pollfd ready = {pipeFds[0], POLLIN, 0};
+                    if (::poll(&ready, 1, 50) == 0) {
+                        if (exited) return;
+                        continue;
+                    }
+                    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+                    if (n <= 0) return;
+                    drained.append(buffer, static_cast<std::size_t>(n));
+                }
+            });
+        };
+        const RunResult result = runProgram(quorbelPath(), {d88}, dir.path(), options);
+        exited = true;
+        if (drainer.joinable()) drainer.join();
+        ::close(pipeFds[0]);
+
+        ASSERT_TRUE(blocked) << "the program never waited on its progress line";
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "quorbel: cannot write OP: it is the D88 file being read\n");
+        // The line of OP went out before its file was opened.
+        EXPECT_EQ(withLineFeeds(drained), filler + kAllThree);
+        EXPECT_TRUE(sameBytes(readFile(d88), disk));
+        EXPECT_TRUE(sameBytes(readFile(dir.file("CB")), expectedCb()));
+        EXPECT_TRUE(sameBytes(readFile(dir.file("ED")), expectedEd()));
+    }
+}
+
+// An output that is no file on a disk: a named pipe, read by a program or
+// not, or a socket, is refused at once, without waiting for a reader and
+// without a byte written to it; the other files are still cut. A character
+// device takes its bytes as a file does.
+TEST_F(QuorbelToolTest, OutputThatIsAPipeOrASocketIsRefusedAtOnce) {
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    const std::string refused = "quorbel: cannot create OP: not a regular file\n";
+    struct Case {
+        const char* what;
+        const char* output;
+        std::string message;
+    } cases[] = {
+        {"a named pipe without a reader", "OP", refused},
+        {"a named pipe with a reader", "OP", refused},
+        {"a socket", "OP", refused},
+        {"a link to /dev/null", "CB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        if (crlfTextStreams() && what != "a link to /dev/null") continue;  // POSIX kinds of file
+        TempDir dir;
+        const std::string output = dir.file(c.output);
+        int reader = -1;
+        int socket = -1;
+        if (what.rfind("a named pipe", 0) == 0) {
+            ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+            if (what == "a named pipe with a reader") {
+                reader = ::open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(reader, 0) << std::strerror(errno);
+            }
+        } else if (what == "a socket") {
+            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(socket, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(output.size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, output.c_str(), output.size() + 1);
+            ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+                << std::strerror(errno);
+        } else {
+            ASSERT_EQ(::symlink("/dev/null", output.c_str()), 0);
+        }
+        RunOptions options;
+        options.timeout = std::chrono::seconds(20);
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path(), options);
+        EXPECT_FALSE(result.timedOut) << "the program waited on its output";
+        EXPECT_EQ(result.status, c.message.empty() ? 0 : 1);
+        EXPECT_EQ(result.out, kAllThree);
+        EXPECT_EQ(result.err, c.message);
+        if (reader >= 0) {
+            char byte;
+            EXPECT_EQ(::read(reader, &byte, 1), 0) << "bytes were written to the pipe";
+            ::close(reader);
+        }
+        if (socket >= 0) ::close(socket);
+        for (const auto& [name, expected] :
+             {std::pair{"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}}) {
+            if (std::string(name) != c.output) {
+                EXPECT_TRUE(sameBytes(readFile(dir.file(name)), *expected)) << name;
+            }
+        }
+    }
+}
+
+// Writes to the output files that a signal interrupts (EINTR), and writes
+// that take only part of their bytes, are made again until every byte is out.
+TEST_F(QuorbelToolTest, InterruptedAndShortOutputWritesAreMadeAgain) {
+    const std::string shim = preloadShim();
+    if (shim.empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    RunOptions options;
+    options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_OUTPUT_EINTR", "1"}};
+    const RunResult result = runProgram(
+        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kAllThree);
+    const auto out = files();
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
+    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
+    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+}
+
 // The tool's own code allocates nothing: every allocation of a whole cut is
-// made by the C library (for its streams) or the dynamic loader.
+// made by the C library (for standard output) or the dynamic loader.
 TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
     const std::string shim = preloadShim();
     if (shim.empty())
@@ -484,8 +696,9 @@ TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
     ASSERT_EQ(result.out, kAllThree);
     const Bytes text = readFile(log);
     const std::string lines(text.begin(), text.end());
-    // fopen allocates each FILE: at least the D88 file's and the three outputs'.
-    EXPECT_GE(std::count(lines.begin(), lines.end(), '\n'), 4) << lines;
+    // The files are read and written through descriptors: the C library
+    // allocates standard output's buffer, and that is all it must.
+    EXPECT_GE(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
     std::size_t start = 0;
     for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = lines.substr(start, end - start);

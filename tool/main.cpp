@@ -9,6 +9,7 @@
 #include "Cut.h"
 #include "CutBuffer.h"
 #include "CutTable.h"
+#include "OutputFile.h"
 #include "Streams.h"
 #include "d88/D88Reader.h"
 
@@ -27,6 +28,7 @@ static_assert(sizeof kOpenFailureMessage - 1 == 30, "the open-failure message is
 bool failed = false;
 
 const char* reason(int error) {
+    if (error == OutputFile::kNotARegularFile) return "not a regular file";
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
@@ -67,27 +69,31 @@ void announce(const char* fileName) {
     failed = true;
 }
 
-// Creates the row's file and writes the row's bytes of the cut buffer to it.
+// The refusal of an output that is the D88 file: the disk would be lost.
+void refuseTheD88File(const CutEntry& entry) {
+    report("quorbel: cannot write %s: it is the D88 file being read\n", entry.fileName);
+}
+
+// Opens the row's file, and replaces its bytes by the row's bytes of the cut
+// buffer once the file opened is known not to be the D88 file: its name was
+// checked before the progress line, but it may have been made a link to the
+// D88 file since.
 void writeFile(const CutEntry& entry) {
-    errno = 0;
-    std::FILE* out = std::fopen(entry.fileName, "wb");
-    if (out == nullptr) {
-        const int error = errno;
-        report("quorbel: cannot create %s: %s\n", entry.fileName, reason(error));
+    OutputFile out;
+    const int opened = out.open(entry.fileName, reader);
+    if (opened == OutputFile::kReaderFile) {
+        refuseTheD88File(entry);
         return;
     }
-    // One write of the whole file; a stream buffer would only copy it first.
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    const std::size_t size = static_cast<std::size_t>(entry.size);
-    errno = 0;
-    const bool written = std::fwrite(cutBuffer + entry.skip, 1, size, out) == size;
-    int error = errno;
+    if (opened != 0) {
+        report("quorbel: cannot create %s: %s\n", entry.fileName, reason(opened));
+        return;
+    }
+    int error = out.replaceWith(cutBuffer + entry.skip, static_cast<std::size_t>(entry.size));
     // Some file systems (network shares, quotas) report a failed write only at close.
-    errno = 0;
-    const bool closed = std::fclose(out) == 0;
-    if (written && !closed) error = errno;
-    if (!written || !closed)
-        report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
+    const int closed = out.close();
+    if (error == 0) error = closed;
+    if (error != 0) report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
 }
 
 // Does with one row what runCut decided. A run that delivered nothing, or
@@ -103,7 +109,7 @@ void cutFile(const CutEntry& entry, const char* d88Path) {
             report("quorbel: cannot read %s: %s\n", d88Path, reason(cut.readError));
             return;
         case CutAction::kInputFile:
-            report("quorbel: cannot write %s: it is the D88 file being read\n", entry.fileName);
+            refuseTheD88File(entry);
             return;
         case CutAction::kWrite:
             announce(entry.fileName);

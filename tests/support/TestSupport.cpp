@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorbel-test-XXXXXX").string();
@@ -137,8 +139,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (pid == 0) {
         const int in = input != nullptr ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
         const std::string& outTo = options.stdoutPath.empty() ? outPath : options.stdoutPath;
-        const int out = options.stdoutReaderGone
-                            ? goneFds[1]
+        const int out = options.stdoutReaderGone ? goneFds[1]
+                        : options.stdoutFd >= 0
+                            ? options.stdoutFd
                             : ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = options.stderrToStdout
                             ? out
@@ -155,8 +158,24 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (input != nullptr) ::close(pipeFds[0]);
     if (options.stdoutReaderGone) ::close(goneFds[1]);
     RunResult result;
+    if (pid > 0 && options.whileRunning) options.whileRunning(pid);
     int wstatus = 0;
-    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    pid_t waited = -1;
+    if (pid > 0 && options.timeout.count() > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+        while ((waited = ::waitpid(pid, &wstatus, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (waited == 0) {
+            result.timedOut = true;
+            ::kill(pid, SIGKILL);
+            waited = ::waitpid(pid, &wstatus, 0);
+        }
+    } else if (pid > 0) {
+        waited = ::waitpid(pid, &wstatus, 0);
+    }
+    if (waited == pid && !result.timedOut && WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     }
     result.out = fromTextStream(slurp(outPath));

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,8 @@ bool writeSparseFile(const std::string& path,
 ::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected);
 
 struct RunResult {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
+    int status = -1;        // exit status, or -1 when the program did not exit normally
+    bool timedOut = false;  // it was still running at RunOptions::timeout, and was killed
     std::string out;
     std::string err;
 };
@@ -64,6 +68,17 @@ struct RunOptions {
     // The program starts with standard input closed, so that the first file
     // it opens gets descriptor 0.
     bool closeStdin = false;
+    // Standard output goes to this descriptor of the caller's (a pipe that
+    // the test has filled, say) instead of being collected, when not -1.
+    // The caller keeps it, and closes it when it wants the program alone
+    // to hold it.
+    int stdoutFd = -1;
+    // Called with the program's process ID once it has started, before it
+    // is waited for: the test acts on the program while it runs.
+    std::function<void(pid_t)> whileRunning;
+    // The program is killed when it is still running this long after the
+    // start (a regression that would hang fails instead); 0: no limit.
+    std::chrono::milliseconds timeout{0};
 };
 
 // Runs `program` with `args` in directory `dir` and collects its exit status

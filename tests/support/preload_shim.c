@@ -5,8 +5,13 @@
  * - every heap allocation is logged with the object that called the
  *   allocator, to QUORBEL_ALLOC_LOG at exit, so a test can show that the
  *   tool's own code allocates nothing;
- * - the fclose of the stream opened for QUORBEL_FAIL_CLOSE reports failure
- *   (EIO) after closing it for real, as a failing disk or network share may;
+ * - the close of the descriptor opened for QUORBEL_FAIL_CLOSE reports
+ *   failure (EIO) after closing it for real, as a failing disk or network
+ *   share may;
+ * - with QUORBEL_OUTPUT_EINTR set, every write to a descriptor opened for
+ *   writing only (an output file) is first interrupted by a signal (EINTR),
+ *   then writes at most half of what it is given (at least one byte) when
+ *   it is made again;
  * - pread, which only the D88 file is read with: the number of calls goes to
  *   QUORBEL_PREAD_LOG at exit, and call number QUORBEL_FAIL_PREAD (counted
  *   from 1) fails with EIO. With QUORBEL_FAIL_PREAD_SHORT set, that call
@@ -43,8 +48,6 @@ typedef void* (*MallocFn)(size_t);
 typedef void* (*CallocFn)(size_t, size_t);
 typedef void* (*ReallocFn)(void*, size_t);
 typedef void (*FreeFn)(void*);
-typedef FILE* (*FopenFn)(const char*, const char*);
-typedef int (*FcloseFn)(FILE*);
 
 static MallocFn realMalloc;
 static CallocFn realCalloc;
@@ -157,30 +160,15 @@ void free(void* p) {
     if (realFree != NULL) realFree(p);
 }
 
-static FILE* failingStream;
-
-FILE* fopen(const char* path, const char* mode) {
-    static FopenFn real;
-    if (real == NULL) real = (FopenFn)dlsym(RTLD_NEXT, "fopen");
-    FILE* stream = real(path, mode);
-    const char* failing = getenv("QUORBEL_FAIL_CLOSE");
-    if (stream != NULL && failing != NULL && strcmp(path, failing) == 0) failingStream = stream;
-    return stream;
-}
-
-int fclose(FILE* stream) {
-    static FcloseFn real;
-    if (real == NULL) real = (FcloseFn)dlsym(RTLD_NEXT, "fclose");
-    const int result = real(stream);
-    if (stream == NULL || stream != failingStream) return result;
-    failingStream = NULL;
-    errno = EIO;
-    return EOF;
-}
-
 typedef ssize_t (*Pread64Fn)(int, void*, size_t, off64_t);
 typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*CloseFn)(int);
 typedef ssize_t (*WriteFn)(int, const void*, size_t);
+
+/* The descriptor whose close fails, and those open for writing only. */
+static int failingFd = -1;
+enum { kMaxTracked = 1024 };
+static char writeOnly[kMaxTracked];
 
 /* With QUORBEL_EINTR, each call is interrupted when the one before it of
  * its kind was not: every call goes through when it is made again. */
@@ -208,7 +196,36 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const int mode = (flags & O_CREAT) != 0 ? va_arg(arguments, int) : 0;
     va_end(arguments);
-    return real(path, flags, mode);
+    const int fd = real(path, flags, mode);
+    if (fd < 0) return fd;
+    const char* failing = getenv("QUORBEL_FAIL_CLOSE");
+    if (failing != NULL && strcmp(path, failing) == 0) failingFd = fd;
+    if (fd < kMaxTracked) writeOnly[fd] = (flags & O_ACCMODE) == O_WRONLY;
+    return fd;
+}
+
+int close(int fd) {
+    static CloseFn real;
+    if (real == NULL) real = (CloseFn)dlsym(RTLD_NEXT, "close");
+    const int result = real(fd);
+    if (fd >= 0 && fd < kMaxTracked) writeOnly[fd] = 0;
+    if (fd < 0 || fd != failingFd) return result;
+    failingFd = -1;
+    errno = EIO;
+    return -1;
+}
+
+/* With QUORBEL_WRITE_EINTR (standard output) or QUORBEL_OUTPUT_EINTR (the
+ * output files), each write is interrupted when the one before it was not,
+ * and takes at most half of its bytes when it goes through. */
+static ssize_t halvedWrite(WriteFn real, int fd, const void* buffer, size_t count) {
+    static int interrupted;
+    interrupted = !interrupted;
+    if (interrupted) {
+        errno = EINTR;
+        return -1;
+    }
+    return real(fd, buffer, count > 1 ? count / 2 : count);
 }
 
 static long writeCalls;
@@ -222,13 +239,10 @@ ssize_t write(int fd, const void* buffer, size_t count) {
         failAt = at != NULL ? atol(at) : -1;
     }
     if (fd == 1 && getenv("QUORBEL_WRITE_EINTR") != NULL) {
-        static int interrupted;
-        interrupted = !interrupted;
-        if (interrupted) {
-            errno = EINTR;
-            return -1;
-        }
-        return real(fd, buffer, count > 1 ? count / 2 : count);
+        return halvedWrite(real, fd, buffer, count);
+    }
+    if (fd > 2 && fd < kMaxTracked && writeOnly[fd] && getenv("QUORBEL_OUTPUT_EINTR") != NULL) {
+        return halvedWrite(real, fd, buffer, count);
     }
     if (fd != 1 || failAt < 0) return real(fd, buffer, count);
     ++writeCalls;
