@@ -3,7 +3,7 @@
 #
 # What `cmake --install` puts where, in two components that CPack makes two
 # Debian packages of:
-# - runtime (package quorbel): the two programs, their man pages in English
+# - runtime (package quorbel): the tools, their man pages in English
 #   and Japanese, the web page where it was built, and the package's
 #   copyright and changelog;
 # - development (package libd88-dev): libd88.a, its headers, the CMake
@@ -69,7 +69,7 @@ else()
     add_custom_target(quorbel-compressed-docs ALL DEPENDS ${QUORBEL_DEBIAN_CHANGELOG})
 endif()
 
-install(TARGETS quorbel d88list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(TARGETS ${QUORBEL_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 # The web page goes with the programs when it has been built (the web
 # preset builds it into build/web); an install without it is complete too.
 set(QUORBEL_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/quorbel.html CACHE FILEPATH

@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { choose, clickDownload, launchChromium, openPage as openPageOf } from "./browser.mjs";
 
 const [pagePath, quorbel, disks, work, screenshots] = process.argv.slice(2);
 if (!pagePath || !quorbel || !disks || !work) {
@@ -37,16 +37,6 @@ function skipped(what) {
   console.log(`skipped (needs d88list's format-2 JSON): ${what}`);
 }
 
-// The browser: a setting, or chromium on PATH, or Debian's.
-function chromiumPath() {
-  if (process.env.QUORBEL_CHROMIUM) return process.env.QUORBEL_CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const candidate = path.join(dir, "chromium");
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  return "/usr/bin/chromium";
-}
-
 // What the native quorbel writes for `disk`, in a directory of its own.
 function nativeCut(disk) {
   const dir = fs.mkdtempSync(path.join(work, "native-"));
@@ -64,47 +54,6 @@ function nativeCut(disk) {
   return files;
 }
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  headless: true,
-  // Playwright adds --no-sandbox itself; these keep chromium off the network.
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync"],
-});
-
-// A page in a fresh context, every request it makes logged; anything but
-// the page file itself, data: and blob: is a failure, and is refused.
-async function openPage(locale, viewport = { width: 1000, height: 900 }) {
-  const context = await browser.newContext({ locale, viewport, acceptDownloads: true });
-  const requests = [];
-  await context.route("**/*", (route) => {
-    const url = route.request().url();
-    if (url === pageUrl) return route.continue();
-    requests.push(url);
-    return route.abort();
-  });
-  const page = await context.newPage();
-  page.on("request", (request) => {
-    const url = request.url();
-    if (url !== pageUrl && !url.startsWith("blob:") && !url.startsWith("data:")) requests.push(url);
-  });
-  page.on("pageerror", (error) => check(false, `no script error (${error.message})`));
-  await page.goto(pageUrl);
-  await page.waitForFunction(() => document.querySelector("#message").textContent.length > 0 &&
-                                   !/…$/.test(document.querySelector("#message").textContent));
-  return { context, page, requests };
-}
-
-async function choose(page, file) {
-  const before = await page.evaluate(() => document.querySelector("#message").textContent);
-  await page.setInputFiles("#file", file);
-  const name = path.basename(file);
-  await page.waitForFunction(([n, b]) => {
-    const m = document.querySelector("#message").textContent;
-    return m !== b && m.includes(n) && !m.endsWith("…");
-  }, [name, before], { timeout: 120000 });
-}
-
 // The JSON document, saved through the page's own link.
 async function jsonFacts(page) {
   const download = await clickDownload(page, page.locator("#json-link"));
@@ -113,20 +62,9 @@ async function jsonFacts(page) {
   return JSON.parse(fs.readFileSync(saved, "utf8"));
 }
 
-// Clicks `link` and returns its download. Chromium lets a click that comes
-// hard on the heels of the last download pass without one now and then: the
-// click is tried again, up to three times in all.
-async function clickDownload(page, link) {
-  for (let attempt = 0; attempt < 3; ++attempt) {
-    try {
-      const [download] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }), link.click()]);
-      return download;
-    } catch {
-      // no download this time
-    }
-  }
-  return null;
-}
+const browser = await launchChromium();
+const openPage = (locale, viewport) =>
+  openPageOf(browser, pageUrl, (error) => check(false, `no script error (${error.message})`), locale, viewport);
 
 async function downloads(page, disk) {
   const native = nativeCut(disk);
