@@ -9,7 +9,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -107,12 +106,8 @@ int run(int argc, const char* const* argv) {
     const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted());
     out.flush();
     int status = read ? 0 : 1;
-#ifdef _WIN32
-    // The failed write's own code, which later calls have overwritten since.
-    SetLastError(out.systemError());
-#endif
     // A reader of the listing that has gone away wants no more: no message.
-    if (out.error() != 0 && !isBrokenPipe(out.error())) {
+    if (out.error() != 0 && !isBrokenPipe(out.error(), out.systemError())) {
         err.put("d88list: cannot write the listing: ");
         err.put(d88list::reasonText(out.error()));
         err.put('\n');

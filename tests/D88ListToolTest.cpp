@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The d88list program: the exact text listing of a small multi-image file,
 // how names and paths are shown, its options, and its errors.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -616,18 +617,22 @@ TEST(D88ListToolTest, FileLayerRetriesInterruptionsAndKeepsTheFirstError) {
 }
 
 // Each failure keeps the reason of its own call: a read that fails with EIO
-// and a listing that cannot be written (ENOSPC) report one each. Of the
-// writes of the listing, the first that fails gives the reason, wherever it
-// falls.
+// and a listing that cannot be written (ENOSPC, or EINVAL, which is no
+// broken pipe on Windows either) report one each. Of the writes of the
+// listing, the first that fails gives the reason, wherever it falls.
 TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk().build());
-    RunOptions full;
+    RunOptions full, refusing;
     full.stdoutPath = "/dev/full";
-    const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), full);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "d88list: cannot write the listing: " + std::string(std::strerror(ENOSPC)) + "\n");
+    refusing.stdoutRefusesWrites = true;
+    for (const auto& [options, error] : {std::pair{full, ENOSPC}, std::pair{refusing, EINVAL}}) {
+        SCOPED_TRACE(std::strerror(error));
+        const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "d88list: cannot write the listing: " + std::string(std::strerror(error)) + "\n");
+    }
 
     if (preloadShim().empty()) return;
     RunOptions both = preadFault(3, false);
@@ -672,11 +677,12 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     EXPECT_EQ(retried.out, good.out);
 }
 
-// Runs d88list with standard output a pipe whose reader has already gone,
-// and with SIGPIPE at its default, which would end the process: the exit
-// status (-1 for a process ended by a signal) and what went to standard
-// error.
-RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
+// Runs d88list with standard output a pipe of one page whose reader goes
+// away after `bytesRead` bytes (0: before the program starts; more: as `|
+// head` does once it has read enough), and with SIGPIPE at its default,
+// which would end the process: the exit status (-1 for a process ended by
+// a signal) and what went to standard error.
+RunResult runIntoClosedPipe(const std::vector<std::string>& args, std::size_t bytesRead) {
     std::vector<std::string> words = testLauncher();
     words.push_back(d88listPath());
     words.insert(words.end(), args.begin(), args.end());
@@ -685,10 +691,13 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    ::close(out[0]);
+    // A listing longer than a page then outlasts its reader.
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (bytesRead == 0) ::close(out[0]);
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGPIPE, SIG_DFL);
+        if (bytesRead > 0) ::close(out[0]);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[1]);
@@ -699,6 +708,11 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (bytesRead > 0) {
+        char c;
+        for (std::size_t seen = 0; seen < bytesRead && ::read(out[0], &c, 1) == 1;) ++seen;
+        ::close(out[0]);
+    }
     RunResult result;
     char buffer[4096];
     for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
@@ -712,18 +726,22 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
 }
 
 // A reader of the listing that has gone away ends it quietly: no signal, no
-// message, exit status 1.
+// message, exit status 1; on Windows too, where its C library calls a broken
+// pipe EINVAL. The reader goes before the first write, or after the first
+// lines, from every view of a listing of several pages.
 TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
-    if (crlfTextStreams()) GTEST_SKIP() << "the pipe is made with POSIX calls";
     TempDir dir;
-    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    const std::string disk =
+        dir.put("disk.d88", concat(std::vector<Bytes>(4, standardDisk().build())));
     for (const char* view : {"", "--json", "--map"}) {
-        SCOPED_TRACE(view);
-        std::vector<std::string> args = {disk};
-        if (*view != '\0') args.insert(args.begin(), view);
-        const RunResult result = runIntoClosedPipe(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "");
+        for (const std::size_t bytesRead : {0u, 200u}) {
+            SCOPED_TRACE(std::string(view) + " after " + std::to_string(bytesRead) + " bytes");
+            std::vector<std::string> args = {disk};
+            if (*view != '\0') args.insert(args.begin(), view);
+            const RunResult result = runIntoClosedPipe(args, bytesRead);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "");
+        }
     }
 }
 
