@@ -409,6 +409,17 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "d88list " QUORBEL_VERSION "\n");
 
+    // Help or version that cannot be written is a failure, with its reason.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        RunOptions full;
+        full.stdoutPath = "/dev/full";
+        const RunResult unwritten = runProgram(d88listPath(), {option}, dir.path(), full);
+        EXPECT_EQ(unwritten.status, 1);
+        EXPECT_EQ(unwritten.err, std::string("d88list: cannot write the ") + (option + 2) + ": " +
+                                     std::strerror(ENOSPC) + "\n");
+    }
+
     // After "--" a name that starts with a dash is a file.
     dir.put("-x.d88", standardDisk(1).build());
     const RunResult dashed = d88list({"--", "-x.d88"}, dir.path());
@@ -743,11 +754,60 @@ TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
             EXPECT_EQ(result.err, "");
         }
     }
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const RunResult result = runIntoClosedPipe({option}, 0);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// The text listing stays within 5 bytes for each byte of the file plus
+// 256 KiB, whatever the file holds. Here one image of 164 tracks, each of
+// 1024 records without data whose every field has a note: about 86 bytes
+// of text for each 16 bytes of the file. The listing stops between two
+// tracks of the image, with room left for the last track and the end, and
+// says so once, last. On Windows the bound counts the CRs of the line ends.
+TEST(D88ListToolTest, ListingThatWouldGrowTooLargeStopsWithinItsBound) {
+    // 255 255 255 255 [0 bytes, count 0, deleted mark 0x11, density 0x11, status 0x11]
+    SectorRecord noted;
+    noted.c = noted.h = noted.r = noted.n = 255;
+    noted.density = noted.deleted = noted.status = 0x11;
+    noted.dataSize = 0;
+    std::vector<SectorRecord> records(1024, noted);
+    records[0].sectorCount = 0xFFFF;  // headers of count 0 alone would be an unformatted track
+    for (std::size_t i = 1; i < records.size(); i += 2) records[i].r = 155;  // none collapse
+    D88ImageBuilder builder;
+    for (int t = 0; t < kTrackCount; ++t) builder.track(t, records);
+    const Bytes file = builder.build();
+    TempDir dir;
+    const RunResult result = d88list({dir.put("disk.d88", file)}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> listed = lines(result.out);
+    const std::size_t bytes = result.out.size() + (crlfTextStreams() ? listed.size() : 0);
+    EXPECT_LE(bytes, 5 * file.size() + 256 * 1024);
+    ASSERT_FALSE(listed.empty());
+    const std::string remark = "remark: the listing stops before image 0 track ";
+    EXPECT_EQ(listed.back().rfind(remark, 0), 0u) << listed.back();
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [&](const std::string& line) { return line.rfind(remark, 0) == 0; }),
+              1);
+    const int stop = std::atoi(listed.back().c_str() + remark.size());
+    EXPECT_GT(stop, 0);
+    EXPECT_LT(stop, kTrackCount);
+    const std::string last = "  track " + std::to_string(stop - 1) + " at offset ";
+    const std::string next = "  track " + std::to_string(stop) + " at offset ";
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [&](const std::string& line) { return line.rfind(last, 0) == 0; }));
+    EXPECT_FALSE(std::any_of(listed.begin(), listed.end(),
+                             [&](const std::string& line) { return line.rfind(next, 0) == 0; }));
 }
 
 // A listing that can no longer be written reads no more of the file: a
 // chain of eight standard disks listed onto a full disk costs the reads of
-// the cuts and little more.
+// the cuts and little more. A write that fails among an image's tracks
+// ends the walk at the next track, and the rest of the image is not read
+// for its hashes either.
 TEST(D88ListToolTest, ListingThatCannotBeWrittenReadsNoFurther) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
@@ -765,6 +825,25 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenReadsNoFurther) {
     const Bytes log = readFile(logDir.file("log"));
     ASSERT_FALSE(log.empty());
     EXPECT_LT(std::stol(std::string(log.begin(), log.end())), all / 4);
+
+    // One image of 164 tracks, in JSON: the first write after the verdicts
+    // fills its buffer within the first tracks.
+    const std::string one = dir.put("one.d88", standardDisk(82).build());
+    const auto readsFailingAtWrite = [&](long call) {
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", preloadShim()},
+                       {"QUORBEL_PREAD_LOG", logDir.file("log")},
+                       {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
+        EXPECT_EQ(runProgram(d88listPath(), {"--json", one}, dir.path(), options).status, 1);
+        const Bytes counted = readFile(logDir.file("log"));
+        return counted.empty() ? -1 : std::stol(std::string(counted.begin(), counted.end()));
+    };
+    const long whole = preadCount(d88listPath(), {"--json", one}, dir.path());
+    const long cuts = readsFailingAtWrite(1);  // the verdicts' write: no image is read
+    const long early = readsFailingAtWrite(2);
+    ASSERT_GT(cuts, 0);
+    ASSERT_GT(whole - cuts, 40);
+    EXPECT_LT(early - cuts, (whole - cuts) / 8) << whole << " " << cuts << " " << early;
 }
 
 }  // namespace
