@@ -410,14 +410,18 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(version.out, "d88list " QUORBEL_VERSION "\n");
 
     // Help or version that cannot be written is a failure, with its reason.
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
+    const struct {
+        const char* option;
+        const char* message;
+    } unwritable[] = {{"--help", "d88list: cannot write the help: "},
+                      {"--version", "d88list: cannot write the version: "}};
+    for (const auto& u : unwritable) {
+        SCOPED_TRACE(u.option);
         RunOptions full;
         full.stdoutPath = "/dev/full";
-        const RunResult unwritten = runProgram(d88listPath(), {option}, dir.path(), full);
+        const RunResult unwritten = runProgram(d88listPath(), {u.option}, dir.path(), full);
         EXPECT_EQ(unwritten.status, 1);
-        EXPECT_EQ(unwritten.err, std::string("d88list: cannot write the ") + (option + 2) + ": " +
-                                     std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(unwritten.err, u.message + std::string(std::strerror(ENOSPC)) + "\n");
     }
 
     // After "--" a name that starts with a dash is a file.
