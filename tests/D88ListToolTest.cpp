@@ -693,8 +693,8 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
 }
 
 // Runs d88list with standard output a pipe of one page whose reader goes
-// away after `bytesRead` bytes (0: before the program starts; more: as `|
-// head` does once it has read enough), and with SIGPIPE at its default,
+// away after `bytesRead` bytes (0: before the program starts; more: as
+// `head` does once it has read enough), and with SIGPIPE at its default,
 // which would end the process: the exit status (-1 for a process ended by
 // a signal) and what went to standard error.
 RunResult runIntoClosedPipe(const std::vector<std::string>& args, std::size_t bytesRead) {
@@ -743,7 +743,7 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args, std::size_t by
 // A reader of the listing that has gone away ends it quietly: no signal, no
 // message, exit status 1; on Windows too, where its C library calls a broken
 // pipe EINVAL. The reader goes before the first write, or after the first
-// lines, from every view of a listing of several pages.
+// 200 bytes of a listing of several pages, in every view.
 TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
     TempDir dir;
     const std::string disk =
