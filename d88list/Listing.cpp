@@ -30,11 +30,13 @@ struct Budget {
 };
 
 // The bound of a view's output for a file of `size` bytes, less room for
-// the largest track and for what follows the images.
+// the largest track and for what follows the images. A track of 1024
+// records with every note is about 91 KiB of text (92 KiB with Windows'
+// CRs) and less than 130 KiB of JSON; the end is a few KiB at most.
 Budget budgetOf(View view, std::int64_t size) {
     if (size < 0) return {-1};
     if (view == View::kJson) return {10 * size + 2048 * kKiB - 256 * kKiB - 192 * kKiB};
-    return {5 * size + 256 * kKiB - 64 * kKiB - 96 * kKiB};
+    return {5 * size + 256 * kKiB - 96 * kKiB - 64 * kKiB};
 }
 
 template <typename ViewOf>
@@ -76,6 +78,12 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
                 break;
             }
             view.track(image, track);
+        }
+        // A listing that can no longer be written shows no hashes: the rest
+        // of the image is not read for them.
+        if (out.error() != 0) {
+            reader.setReadObserver(nullptr, nullptr);
+            break;
         }
         // What the walk left out of the image is read here, so that the
         // hashes never depend on what was listed.

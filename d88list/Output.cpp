@@ -46,10 +46,18 @@ Output::Output(std::FILE* stream) : stream_(stream) {
     std::setvbuf(stream_, nullptr, _IONBF, 0);
 #ifdef _WIN32
     console_ = consoleOf(stream_) != nullptr;
+    // The C library opens the standard streams in text mode.
+    crlf_ = !console_;
 #endif
 }
 
 Output::Output(Sink sink, void* context) : sink_(sink), context_(context) {}
+
+std::size_t Output::lineFeeds(const char* text, std::size_t length) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length; ++i) count += text[i] == '\n';
+    return count;
+}
 
 // The part of put for text that does not fit what is left of the buffer.
 void Output::putInPieces(const char* text, std::size_t length) {

@@ -28,6 +28,7 @@ class Output {
 
     void put(const char* text, std::size_t length) {
         count_ += length;
+        if (crlf_) count_ += lineFeeds(text, length);
         // Most pieces are a few bytes and fit: a plain copy.
         if (length <= kBufferSize - used_) {
             std::memcpy(buffer_ + used_, text, length);
@@ -52,12 +53,14 @@ class Output {
     // (GetLastError), which tells a broken pipe from another EINVAL; 0
     // elsewhere and while no write has failed.
     unsigned long systemError() const { return systemError_; }
-    // The bytes put so far, written or not.
+    // The bytes put so far, written or not; on Windows, with the CR that a
+    // redirected text stream writes before each line feed.
     std::uint64_t count() const { return count_; }
 
   private:
     static constexpr std::size_t kBufferSize = 4096;
     void putInPieces(const char* text, std::size_t length);
+    static std::size_t lineFeeds(const char* text, std::size_t length);
     bool writeBytes(const char* bytes, std::size_t length);
 
     std::FILE* stream_ = nullptr;
@@ -65,6 +68,7 @@ class Output {
     void* context_ = nullptr;
     std::uint64_t count_ = 0;
     bool console_ = false;
+    bool crlf_ = false;  // a Windows text stream that is no console
     int error_ = 0;
     unsigned long systemError_ = 0;
     std::size_t used_ = 0;

@@ -9,7 +9,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -52,6 +51,23 @@ int usageError(d88list::Output& err, const char* what, const char* option = null
     return 1;
 }
 
+// Flushes `out`, which holds `what` ("the listing", "the help"), and gives
+// `status`, or 1 when a write of it failed, with "d88list: cannot write
+// WHAT: REASON"; a reader that has gone away wants no more: no message.
+int finishOutput(d88list::Output& out, d88list::Output& err, const char* what, int status) {
+    out.flush();
+    if (out.error() == 0) return status;
+    if (!isBrokenPipe(out.error(), out.systemError())) {
+        err.put("d88list: cannot write ");
+        err.put(what);
+        err.put(": ");
+        err.put(d88list::reasonText(out.error()));
+        err.put('\n');
+        err.flush();
+    }
+    return 1;
+}
+
 // A map in colour only for a terminal, and not when NO_COLOR asks for none.
 bool colourWanted() {
     const char* noColour = std::getenv("NO_COLOR");
@@ -77,12 +93,10 @@ int run(int argc, const char* const* argv) {
             optionsEnd = true;
         } else if (!optionsEnd && std::strcmp(argument, "--help") == 0 && argc == 2) {
             out.put(kHelp);
-            out.flush();
-            return out.error() == 0 ? 0 : 1;
+            return finishOutput(out, err, "the help", 0);
         } else if (!optionsEnd && std::strcmp(argument, "--version") == 0 && argc == 2) {
             out.put("d88list " QUORBEL_VERSION "\n");
-            out.flush();
-            return out.error() == 0 ? 0 : 1;
+            return finishOutput(out, err, "the version", 0);
         } else if (!optionsEnd && std::strcmp(argument, "--json") == 0 && !json) {
             json = true;
         } else if (!optionsEnd && std::strcmp(argument, "--map") == 0 && !map) {
@@ -105,21 +119,10 @@ int run(int argc, const char* const* argv) {
     }
     const View view = json ? View::kJson : map ? View::kMap : View::kText;
     const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted());
+    // The listing goes out whole before the message of a read error.
     out.flush();
-    int status = read ? 0 : 1;
-#ifdef _WIN32
-    // The failed write's own code, which later calls have overwritten since.
-    SetLastError(out.systemError());
-#endif
-    // A reader of the listing that has gone away wants no more: no message.
-    if (out.error() != 0 && !isBrokenPipe(out.error())) {
-        err.put("d88list: cannot write the listing: ");
-        err.put(d88list::reasonText(out.error()));
-        err.put('\n');
-    }
-    if (out.error() != 0) status = 1;
     err.flush();
-    return status;
+    return finishOutput(out, err, "the listing", read ? 0 : 1);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // The listing as a library: listFile renders into memory through an
 // Output that writes to a sink function, as a front end without a console
 // (the web page) calls it, and gives the very bytes that d88list prints.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "TestSupport.h"
 #include "d88list/Listing.h"
+#include "d88list/Messages.h"
 #include "d88list/Output.h"
 
 namespace {
@@ -46,6 +49,14 @@ TEST(D88ListCoreTest, ListsIntoMemoryWhatTheProgramPrints) {
         ASSERT_EQ(printed.status, 0);
         EXPECT_EQ(listed, printed.out);
     }
+}
+
+// The reasons of the messages: the system's words for an errno value, and
+// words for what has no system code, never strerror(0)'s "Success".
+TEST(D88ListCoreTest, ReasonsHaveWordsEvenWithoutASystemCode) {
+    EXPECT_STREQ(d88list::reasonText(EIO), std::strerror(EIO));
+    EXPECT_STREQ(d88list::reasonText(D88Reader::kNotAFile), "not a regular file or block device");
+    EXPECT_STREQ(d88list::reasonText(0), "unknown error");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The d88list program: the exact text listing of a small multi-image file,
 // how names and paths are shown, its options, and its errors.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -408,6 +409,21 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "d88list " QUORBEL_VERSION "\n");
 
+    // Help or version that cannot be written is a failure, with its reason.
+    const struct {
+        const char* option;
+        const char* message;
+    } unwritable[] = {{"--help", "d88list: cannot write the help: "},
+                      {"--version", "d88list: cannot write the version: "}};
+    for (const auto& u : unwritable) {
+        SCOPED_TRACE(u.option);
+        RunOptions full;
+        full.stdoutPath = "/dev/full";
+        const RunResult unwritten = runProgram(d88listPath(), {u.option}, dir.path(), full);
+        EXPECT_EQ(unwritten.status, 1);
+        EXPECT_EQ(unwritten.err, u.message + std::string(std::strerror(ENOSPC)) + "\n");
+    }
+
     // After "--" a name that starts with a dash is a file.
     dir.put("-x.d88", standardDisk(1).build());
     const RunResult dashed = d88list({"--", "-x.d88"}, dir.path());
@@ -616,18 +632,22 @@ TEST(D88ListToolTest, FileLayerRetriesInterruptionsAndKeepsTheFirstError) {
 }
 
 // Each failure keeps the reason of its own call: a read that fails with EIO
-// and a listing that cannot be written (ENOSPC) report one each. Of the
-// writes of the listing, the first that fails gives the reason, wherever it
-// falls.
+// and a listing that cannot be written (ENOSPC, or EINVAL, which is no
+// broken pipe on Windows either) report one each. Of the writes of the
+// listing, the first that fails gives the reason, wherever it falls.
 TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk().build());
-    RunOptions full;
+    RunOptions full, refusing;
     full.stdoutPath = "/dev/full";
-    const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), full);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "d88list: cannot write the listing: " + std::string(std::strerror(ENOSPC)) + "\n");
+    refusing.stdoutRefusesWrites = true;
+    for (const auto& [options, error] : {std::pair{full, ENOSPC}, std::pair{refusing, EINVAL}}) {
+        SCOPED_TRACE(std::strerror(error));
+        const RunResult result = runProgram(d88listPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "d88list: cannot write the listing: " + std::string(std::strerror(error)) + "\n");
+    }
 
     if (preloadShim().empty()) return;
     RunOptions both = preadFault(3, false);
@@ -672,11 +692,12 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenIsReported) {
     EXPECT_EQ(retried.out, good.out);
 }
 
-// Runs d88list with standard output a pipe whose reader has already gone,
-// and with SIGPIPE at its default, which would end the process: the exit
-// status (-1 for a process ended by a signal) and what went to standard
-// error.
-RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
+// Runs d88list with standard output a pipe of one page whose reader goes
+// away after `bytesRead` bytes (0: before the program starts; more: as
+// `head` does once it has read enough), and with SIGPIPE at its default,
+// which would end the process: the exit status (-1 for a process ended by
+// a signal) and what went to standard error.
+RunResult runIntoClosedPipe(const std::vector<std::string>& args, std::size_t bytesRead) {
     std::vector<std::string> words = testLauncher();
     words.push_back(d88listPath());
     words.insert(words.end(), args.begin(), args.end());
@@ -685,10 +706,13 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    ::close(out[0]);
+    // A listing longer than a page then outlasts its reader.
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (bytesRead == 0) ::close(out[0]);
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGPIPE, SIG_DFL);
+        if (bytesRead > 0) ::close(out[0]);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[1]);
@@ -699,6 +723,11 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (bytesRead > 0) {
+        char c;
+        for (std::size_t seen = 0; seen < bytesRead && ::read(out[0], &c, 1) == 1;) ++seen;
+        ::close(out[0]);
+    }
     RunResult result;
     char buffer[4096];
     for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
@@ -712,24 +741,77 @@ RunResult runIntoClosedPipe(const std::vector<std::string>& args) {
 }
 
 // A reader of the listing that has gone away ends it quietly: no signal, no
-// message, exit status 1.
+// message, exit status 1; on Windows too, where its C library calls a broken
+// pipe EINVAL. The reader goes before the first write, or after the first
+// 200 bytes of a listing of several pages, in every view.
 TEST(D88ListToolTest, ReaderThatHasGoneEndsTheListingQuietly) {
-    if (crlfTextStreams()) GTEST_SKIP() << "the pipe is made with POSIX calls";
     TempDir dir;
-    const std::string disk = dir.put("disk.d88", standardDisk().build());
+    const std::string disk =
+        dir.put("disk.d88", concat(std::vector<Bytes>(4, standardDisk().build())));
     for (const char* view : {"", "--json", "--map"}) {
-        SCOPED_TRACE(view);
-        std::vector<std::string> args = {disk};
-        if (*view != '\0') args.insert(args.begin(), view);
-        const RunResult result = runIntoClosedPipe(args);
+        for (const std::size_t bytesRead : {0u, 200u}) {
+            SCOPED_TRACE(std::string(view) + " after " + std::to_string(bytesRead) + " bytes");
+            std::vector<std::string> args = {disk};
+            if (*view != '\0') args.insert(args.begin(), view);
+            const RunResult result = runIntoClosedPipe(args, bytesRead);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "");
+        }
+    }
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const RunResult result = runIntoClosedPipe({option}, 0);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "");
     }
 }
 
+// The text listing stays within 5 bytes for each byte of the file plus
+// 256 KiB, whatever the file holds. Here one image of 164 tracks, each of
+// 1024 records without data whose every field has a note: about 86 bytes
+// of text for each 16 bytes of the file. The listing stops between two
+// tracks of the image, with room left for the last track and the end, and
+// says so once, last. On Windows the bound counts the CRs of the line ends.
+TEST(D88ListToolTest, ListingThatWouldGrowTooLargeStopsWithinItsBound) {
+    // 255 255 255 255 [0 bytes, count 0, deleted mark 0x11, density 0x11, status 0x11]
+    SectorRecord noted;
+    noted.c = noted.h = noted.r = noted.n = 255;
+    noted.density = noted.deleted = noted.status = 0x11;
+    noted.dataSize = 0;
+    std::vector<SectorRecord> records(1024, noted);
+    records[0].sectorCount = 0xFFFF;  // headers of count 0 alone would be an unformatted track
+    for (std::size_t i = 1; i < records.size(); i += 2) records[i].r = 155;  // none collapse
+    D88ImageBuilder builder;
+    for (int t = 0; t < kTrackCount; ++t) builder.track(t, records);
+    const Bytes file = builder.build();
+    TempDir dir;
+    const RunResult result = d88list({dir.put("disk.d88", file)}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> listed = lines(result.out);
+    const std::size_t bytes = result.out.size() + (crlfTextStreams() ? listed.size() : 0);
+    EXPECT_LE(bytes, 5 * file.size() + 256 * 1024);
+    ASSERT_FALSE(listed.empty());
+    const std::string remark = "remark: the listing stops before image 0 track ";
+    EXPECT_EQ(listed.back().rfind(remark, 0), 0u) << listed.back();
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [&](const std::string& line) { return line.rfind(remark, 0) == 0; }),
+              1);
+    const int stop = std::atoi(listed.back().c_str() + remark.size());
+    EXPECT_GT(stop, 0);
+    EXPECT_LT(stop, kTrackCount);
+    const std::string last = "  track " + std::to_string(stop - 1) + " at offset ";
+    const std::string next = "  track " + std::to_string(stop) + " at offset ";
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [&](const std::string& line) { return line.rfind(last, 0) == 0; }));
+    EXPECT_FALSE(std::any_of(listed.begin(), listed.end(),
+                             [&](const std::string& line) { return line.rfind(next, 0) == 0; }));
+}
+
 // A listing that can no longer be written reads no more of the file: a
 // chain of eight standard disks listed onto a full disk costs the reads of
-// the cuts and little more.
+// the cuts and little more. A write that fails among an image's tracks
+// ends the walk at the next track, and the rest of the image is not read
+// for its hashes either.
 TEST(D88ListToolTest, ListingThatCannotBeWrittenReadsNoFurther) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
@@ -747,6 +829,25 @@ TEST(D88ListToolTest, ListingThatCannotBeWrittenReadsNoFurther) {
     const Bytes log = readFile(logDir.file("log"));
     ASSERT_FALSE(log.empty());
     EXPECT_LT(std::stol(std::string(log.begin(), log.end())), all / 4);
+
+    // One image of 164 tracks, in JSON: the first write after the verdicts
+    // fills its buffer within the first tracks.
+    const std::string one = dir.put("one.d88", standardDisk(82).build());
+    const auto readsFailingAtWrite = [&](long call) {
+        RunOptions options;
+        options.env = {{"LD_PRELOAD", preloadShim()},
+                       {"QUORBEL_PREAD_LOG", logDir.file("log")},
+                       {"QUORBEL_FAIL_WRITE", std::to_string(call)}};
+        EXPECT_EQ(runProgram(d88listPath(), {"--json", one}, dir.path(), options).status, 1);
+        const Bytes counted = readFile(logDir.file("log"));
+        return counted.empty() ? -1 : std::stol(std::string(counted.begin(), counted.end()));
+    };
+    const long whole = preadCount(d88listPath(), {"--json", one}, dir.path());
+    const long cuts = readsFailingAtWrite(1);  // the verdicts' write: no image is read
+    const long early = readsFailingAtWrite(2);
+    ASSERT_GT(cuts, 0);
+    ASSERT_GT(whole - cuts, 40);
+    EXPECT_LT(early - cuts, (whole - cuts) / 8) << whole << " " << cuts << " " << early;
 }
 
 }  // namespace

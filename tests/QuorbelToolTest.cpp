@@ -397,19 +397,24 @@ TEST_F(QuorbelToolTest, ReadErrorGivesTheReasonOfTheReadThatFailed) {
     }
 }
 
+// A standard output that fails gives its reason: a full disk, and a write
+// that is refused with EINVAL, which is no broken pipe on Windows either.
 TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {
-    RunOptions options;
-    options.stdoutPath = "/dev/full";
-    const RunResult result = runProgram(
-        quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "quorbel: cannot write standard output: " +
-                              std::string(std::strerror(ENOSPC)) + "\n");
-    const auto out = files();
-    EXPECT_EQ(out.size(), 3u);
-    EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));
-    EXPECT_TRUE(sameBytes(out.at("CB"), expectedCb()));
-    EXPECT_TRUE(sameBytes(out.at("ED"), expectedEd()));
+    const std::string disk = inputs.put("disk.d88", standardDisk().build());
+    RunOptions full, refusing;
+    full.stdoutPath = "/dev/full";
+    refusing.stdoutRefusesWrites = true;
+    for (const auto& [options, error] : {std::pair{full, ENOSPC}, std::pair{refusing, EINVAL}}) {
+        SCOPED_TRACE(std::strerror(error));
+        TempDir dir;
+        const RunResult result = runProgram(quorbelPath(), {disk}, dir.path(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "quorbel: cannot write standard output: " +
+                                  std::string(std::strerror(error)) + "\n");
+        EXPECT_TRUE(sameBytes(readFile(dir.file("OP")), expectedOp()));
+        EXPECT_TRUE(sameBytes(readFile(dir.file("CB")), expectedCb()));
+        EXPECT_TRUE(sameBytes(readFile(dir.file("ED")), expectedEd()));
+    }
 }
 
 // A pager that quit, or `| head`, ends no cut: the write fails, is reported
@@ -420,13 +425,9 @@ TEST_F(QuorbelToolTest, StandardOutputWhoseReaderHasGoneStopsNoCut) {
     const RunResult result = runProgram(
         quorbelPath(), {inputs.put("disk.d88", standardDisk().build())}, work.path(), options);
     EXPECT_EQ(result.status, 1);
-    const std::string prefix = "quorbel: cannot write standard output: ";
-    EXPECT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    // Windows' C library has its own words for a broken pipe.
-    if (!crlfTextStreams()) {
-        EXPECT_EQ(result.err, prefix + std::strerror(EPIPE) + "\n");
-    }
+    // Windows' C library calls a broken pipe EINVAL: it is named as EPIPE.
+    EXPECT_EQ(result.err,
+              "quorbel: cannot write standard output: " + std::string(std::strerror(EPIPE)) + "\n");
     const auto out = files();
     EXPECT_EQ(out.size(), 3u);
     EXPECT_TRUE(sameBytes(out.at("OP"), expectedOp()));

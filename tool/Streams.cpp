@@ -18,14 +18,22 @@ void ignoreBrokenPipe() {
 #endif
 }
 
-bool isBrokenPipe(int error) {
+unsigned long lastSystemError() {
+#ifdef _WIN32
+    return GetLastError();
+#else
+    return 0;
+#endif
+}
+
+bool isBrokenPipe(int error, unsigned long systemError) {
     if (error == EPIPE) return true;
 #ifdef _WIN32
-    // Windows' C library maps ERROR_NO_DATA, a write to a pipe whose reader
-    // has closed it, to EINVAL; the Win32 code tells it from a real EINVAL.
-    const DWORD code = GetLastError();
-    return error == EINVAL && (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE);
+    // ERROR_BROKEN_PIPE needs no case: the C library gives it as EPIPE.
+    return error == EINVAL &&
+           (systemError == ERROR_NO_DATA || systemError == ERROR_PIPE_NOT_CONNECTED);
 #else
+    static_cast<void>(systemError);
     return false;
 #endif
 }

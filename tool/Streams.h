@@ -14,9 +14,18 @@ constexpr std::size_t kMaxMessage = 132 * 1024;
 // process by SIGPIPE (POSIX systems); nothing elsewhere.
 void ignoreBrokenPipe();
 
-// True when `error`, the reason a write to standard output failed, says that
-// its reader has gone: EPIPE, or Windows' broken-pipe errors seen as EINVAL.
-bool isBrokenPipe(int error);
+// The system's own code of the call that failed last (GetLastError) on
+// Windows, 0 elsewhere. Taken right after a failed write, it says what the C
+// library's errno cannot.
+unsigned long lastSystemError();
+
+// True when a write to standard output failed because its reader has gone:
+// `error` is the write's errno, `systemError` the system's code taken right
+// after it. That is EPIPE, and on Windows the EINVAL that its C library makes
+// of a pipe's end: ERROR_NO_DATA (the reader closed an anonymous pipe) and
+// ERROR_PIPE_NOT_CONNECTED (no reader on the other end; also wine's word for
+// the host's EPIPE).
+bool isBrokenPipe(int error, unsigned long systemError);
 
 // Writes `length` bytes of UTF-8 text to standard error. A Windows console
 // gets them as wide text; anything else gets the bytes as they are.

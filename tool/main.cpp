@@ -63,7 +63,9 @@ void announce(const char* fileName) {
         !std::ferror(stdout)) {
         return;
     }
-    const int error = errno;
+    int error = errno;
+    // Windows' C library says EINVAL where the pipe's reader has gone.
+    if (isBrokenPipe(error, lastSystemError())) error = EPIPE;
     if (!standardOutputFailed) report("quorbel: cannot write standard output: %s\n", reason(error));
     standardOutputFailed = true;
     failed = true;

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,8 +141,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         const int in = input != nullptr ? pipeFds[0] : ::open("/dev/null", O_RDONLY);
         const std::string& outTo = options.stdoutPath.empty() ? outPath : options.stdoutPath;
         const int out = options.stdoutReaderGone ? goneFds[1]
-                        : options.stdoutFd >= 0
-                            ? options.stdoutFd
+                        : options.stdoutFd >= 0  ? options.stdoutFd
+                        : options.stdoutRefusesWrites
+                            ? ::epoll_create1(0)
                             : ::open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = options.stderrToStdout
                             ? out

@@ -62,6 +62,10 @@ struct RunOptions {
     // starts (a pager that quit, `| head` that has read enough), so that
     // every write to it fails with EPIPE or ends the program by SIGPIPE.
     bool stdoutReaderGone = false;
+    // Standard output is a descriptor that takes no writes (an epoll
+    // instance), so that every write to it fails with EINVAL, a reason that
+    // is no broken pipe, on Windows (under wine) too.
+    bool stdoutRefusesWrites = false;
     // Standard error goes to the same stream as standard output (2>&1), so
     // that `out` shows the order of both.
     bool stderrToStdout = false;
