@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 // SystemFile in the browser: a file is the bytes that the page's script
-// placed in memory. A read copies them; nothing can fail but a read of no
-// file. There is no other file to compare with, so isSameFile is false, and
-// the placed bytes have no identity.
+// placed in memory. A read copies them, and the bytes it delivers are
+// counted; nothing can fail but a read of no file. There is no other file
+// to compare with, so isSameFile is false, and the placed bytes have no
+// identity.
 #include "SystemFileWeb.h"
 
 #include <cerrno>
@@ -18,12 +19,17 @@ namespace {
 // The placed bytes; a SystemFile open on them has handle 0.
 const std::uint8_t* placedBytes = nullptr;
 std::int64_t placedSize = 0;
+std::int64_t delivered = 0;
 
 }  // namespace
 
 void placeWebFile(const std::uint8_t* bytes, std::int64_t size) {
     placedBytes = bytes;
     placedSize = bytes != nullptr && size > 0 ? size : 0;
+}
+
+std::int64_t webFileBytesDelivered() {
+    return delivered;
 }
 
 int SystemFile::open(const char* path) {
@@ -65,6 +71,7 @@ std::int32_t SystemFile::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     const std::int64_t left = placedSize - offset;
     const std::int32_t n = left < count ? static_cast<std::int32_t>(left) : count;
     std::memcpy(dest, placedBytes + offset, static_cast<std::size_t>(n));
+    delivered += n;
     return n;
 }
 

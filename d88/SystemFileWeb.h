@@ -14,4 +14,9 @@ namespace d88 {
 // null `bytes` with size 0 takes them away: an open then gives ENOENT.
 void placeWebFile(const std::uint8_t* bytes, std::int64_t size);
 
+// The bytes that reads have delivered from placed bytes since the module
+// started, whatever was placed: the page tells from it how much of a file a
+// listing read.
+std::int64_t webFileBytesDelivered();
+
 }  // namespace d88

@@ -103,4 +103,23 @@ TEST_F(SystemFileWebTest, TheReaderCutsARunFromPlacedBytes) {
     EXPECT_FALSE(reader.isOpenFile("disk.d88"));
 }
 
+// The count the page bounds a listing by: the bytes that reads delivered,
+// not those they asked for, across opens and placings.
+TEST_F(SystemFileWebTest, CountsTheBytesThatReadsDeliver) {
+    SystemFile file;
+    ASSERT_EQ(file.open("disk.d88"), 0);
+    std::uint8_t dest[64];
+    int error = 0;
+    const std::int64_t start = d88::webFileBytesDelivered();
+    EXPECT_EQ(file.readAt(0, dest, 64, error), 64);
+    EXPECT_EQ(file.readAt(980, dest, 64, error), 20);  // across the end: 20 delivered
+    EXPECT_EQ(file.readAt(1000, dest, 64, error), 0);
+    EXPECT_EQ(file.readAt(-1, dest, 64, error), 0);
+    EXPECT_EQ(d88::webFileBytesDelivered() - start, 84);
+    d88::placeWebFile(bytes.data(), 10);
+    ASSERT_EQ(file.open("disk.d88"), 0);
+    EXPECT_EQ(file.readAt(0, dest, 64, error), 10);
+    EXPECT_EQ(d88::webFileBytesDelivered() - start, 94);
+}
+
 }  // namespace

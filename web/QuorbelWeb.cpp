@@ -60,6 +60,12 @@ QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     return openFresh() ? reader->getImageCount() : -1;
 }
 
+// The bytes of the file that reads have delivered so far, across opens: the
+// script takes the difference around a call.
+QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
+    return static_cast<double>(d88::webFileBytesDelivered());
+}
+
 QUORBEL_EXPORT(cutRows) int cutRows() {
     return kRows;
 }

@@ -80,6 +80,16 @@ async function loadModule() {
   module.fileBase = module.exports.memory.buffer.byteLength;
 }
 
+// Lets the memory of byte arrays that are done with go at once, not at the
+// script's next garbage collection, which may come long after: a large
+// file's slices and listings would otherwise be held twice over.
+function release(...arrays) {
+  for (const array of arrays) {
+    if (typeof array.buffer.transfer === "function") array.buffer.transfer(0);
+  }
+}
+
+// The pieces in one array; the pieces are let go.
 function joinBytes(pieces) {
   let size = 0;
   for (const piece of pieces) size += piece.length;
@@ -89,17 +99,19 @@ function joinBytes(pieces) {
     all.set(piece, at);
     at += piece.length;
   }
+  release(...pieces);
   return all;
 }
 
 // Runs `call` with fresh streams of `limit` bytes; returns its result and
-// what it wrote.
+// what it wrote to standard output.
 function collect(call, limit) {
   module.streams = newStreams(limit);
   const result = call();
   const streams = module.streams;
   module.streams = null;
-  return { result, out: joinBytes(streams[1]), err: joinBytes(streams[2]), over: streams.over };
+  release(...streams[2]);
+  return { result, out: joinBytes(streams[1]), over: streams.over };
 }
 
 function cString(at) {
@@ -119,6 +131,7 @@ async function placeFile(file) {
   for (let at = 0; at < file.size; at += slice) {
     const part = new Uint8Array(await file.slice(at, at + slice).arrayBuffer());
     memoryBytes().set(part, module.fileBase + at);
+    release(part);
   }
   const name = memoryBytes().subarray(module.exports.nameBuffer(),
                                       module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
@@ -126,9 +139,16 @@ async function placeFile(file) {
   name[written] = 0;
 }
 
-// quorbel's cuts and d88list's listing and JSON of the placed file.
+// quorbel's cuts and d88list's listing and JSON of the placed file, with the
+// bytes of the file that each of the three delivered to the module.
 function examine(size) {
   const e = module.exports;
+  let delivered = e.bytesDelivered();
+  const since = () => {
+    const before = delivered;
+    delivered = e.bytesDelivered();
+    return delivered - before;
+  };
   const images = e.openFile(module.fileBase, size);
   const cuts = [];
   e.startCuts();
@@ -139,9 +159,12 @@ function examine(size) {
     // The bytes of a written file are taken at once: the next cut reuses the buffer.
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
+  const reads = { cuts: since() };
   const text = collect(() => e.listFile(0), outputLimit(size));
+  reads.text = since();
   const json = collect(() => e.listFile(1), outputLimit(size));
-  return { images, cuts, text, json };
+  reads.json = since();
+  return { images, cuts, text, json, reads };
 }
 
 // ---- The facts, format 1 or 2 ---------------------------------------------
@@ -204,6 +227,7 @@ const words = {
     mapHelp: "Each row is a cylinder, with head 0 on the left and head 1 on the right; each cell is a sector record, in stored order. Point at a cell, or Tab to the map and move with the arrow keys (Home and End go to the ends of a track), to see its record.",
     mapHint: "Point at a cell or move the focus onto it to see its record here.",
     imageChoice: "Image shown",
+    rangeChoice: "Cylinders shown",
     listingHeading: "Listing and JSON",
     listingSummary: "The text listing of d88list",
     jsonLink: "Save the JSON document",
@@ -296,6 +320,8 @@ const words = {
     trackEndsHere: (what) => `; ${what}`,
     mapFormat1: "This listing has no warnings of its own yet: the map shows each record's state from its header.",
     mapEmpty: "This image has no tracks to draw.",
+    mapInRanges: (records, cap) => `This image has ${records} sector records, more than the ${cap} that the map draws at once: it shows one range of cylinders at a time. Choose the range below.`,
+    range: (first, last, records) => `${first === last ? `cylinder ${first}` : `cylinders ${first} to ${last}`} (${records} records)`,
     jsonName: (name) => `${name}.d88list.json`,
     looksNotD88: "does not look like a D88 file",
   },
@@ -311,6 +337,7 @@ const words = {
     mapHelp: "1 行が 1 シリンダで、左がヘッド 0、右がヘッド 1 です。1 マスが 1 セクタレコードで、格納順に並びます。マスにポインタを合わせるか、Tab キーでマップに移って矢印キーで動かすと (Home と End でトラックの端へ移ります)、そのレコードの詳細を示します。",
     mapHint: "マスにポインタを合わせるか、フォーカスを移すと、そのレコードの詳細をここに示します。",
     imageChoice: "表示するディスクイメージ",
+    rangeChoice: "表示するシリンダ",
     listingHeading: "一覧と JSON",
     listingSummary: "d88list のテキストの一覧 (英語)",
     jsonLink: "JSON ドキュメントを保存",
@@ -401,6 +428,8 @@ const words = {
     trackEndsHere: (what) => `。${what}`,
     mapFormat1: "この一覧にはまだ警告の情報がありません。マップは各レコードのヘッダから状態を示します。",
     mapEmpty: "このディスクイメージには描くトラックがありません。",
+    mapInRanges: (records, cap) => `このディスクイメージにはセクタレコードが ${records} 個あり、マップが一度に描く ${cap} 個を超えます。シリンダの範囲を 1 つずつ示します。範囲を下で選んでください。`,
+    range: (first, last, records) => `${first === last ? `シリンダ ${first}` : `シリンダ ${first} ～ ${last}`} (${records} レコード)`,
     jsonName: (name) => `${name}.d88list.json`,
     looksNotD88: "D88 ファイルではないようです",
   },
@@ -418,13 +447,28 @@ function statusName(language, value) {
   return kStatusNames[language][value] ?? words[language].status(value);
 }
 
+// A name as the page shows it, the way d88list's text shows a path: each
+// control character (C0, DEL and C1), each character that sets the
+// direction of the text around it (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069) and each line or paragraph separator (U+2028, U+2029)
+// as the \xNN escapes of its UTF-8 bytes, and a backslash doubled. So no
+// name reads backwards, breaks the line or passes for another.
+const kEscaped = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069\u2028\u2029\\]/g;
+
+function shown(text) {
+  return String(text).replace(kEscaped, (c) => c === "\\" ? "\\\\"
+    : Array.from(new TextEncoder().encode(c), (byte) => `\\x${hex2(byte)}`).join(""));
+}
+
 function number(value) {
   return Number(value).toLocaleString(state.language === "ja" ? "ja-JP" : "en-US");
 }
 
 // ---- State and the page -------------------------------------------------------
 
-const state = { language: "en", result: null, image: 0, urls: [], focus: null, busy: false };
+// `image` and `range` say what the map shows, `ranges` the image's ranges of
+// cylinders, `focus` the map's cell that takes the focus.
+const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false };
 const $ = (id) => document.getElementById(id);
 
 function t() {
@@ -458,7 +502,8 @@ function setLanguage(language) {
     button.setAttribute("aria-pressed", String(button.dataset.lang === language));
   }
   document.title = `quorbel: ${words[language].subtitle}`;
-  if (state.result) render();
+  // Only what is shown is drawn again: the map's range, not the whole image.
+  if (state.result) render(false);
   else if (module.exports) say(t().ready);
 }
 
@@ -467,8 +512,8 @@ function revokeUrls() {
   state.urls = [];
 }
 
-function blobUrl(bytes, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+function blobUrl(pieces, type) {
+  const url = URL.createObjectURL(new Blob(pieces, { type }));
   state.urls.push(url);
   return url;
 }
@@ -481,58 +526,67 @@ async function openFile(file, several = false) {
   revokeUrls();
   state.result = null;
   $("result").hidden = true;
-  say(t().reading(file.name));
+  say(t().reading(shown(file.name)));
   // Let the message show before the work starts.
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   try {
     if (file.size > kFileLimit) {
-      say(t().tooBig(file.name, number(file.size)), true);
+      say(t().tooBig(shown(file.name), number(file.size)), true);
       return;
     }
     await placeFile(file);
     const examined = examine(file.size);
-    let facts = null;
-    if (!examined.json.over) {
-      facts = normalize(JSON.parse(new TextDecoder().decode(examined.json.out)));
-    }
     // The downloads are made once for the file; the raw bytes are let go.
+    let facts = null;
+    let jsonUrl = null;
+    if (!examined.json.over) {
+      const text = new TextDecoder().decode(examined.json.out);
+      jsonUrl = blobUrl([examined.json.out], "application/json");
+      release(examined.json.out);
+      facts = normalize(JSON.parse(text));
+    }
     for (const cut of examined.cuts) {
-      cut.url = cut.bytes ? blobUrl(cut.bytes, "application/octet-stream") : null;
+      cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
       cut.bytes = null;
     }
-    const jsonUrl = examined.json.over ? null : blobUrl(examined.json.out, "application/json");
     const listing = new TextDecoder().decode(examined.text.out);
+    release(examined.text.out);
     state.result = {
       name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
-      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result,
+      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result, reads: examined.reads,
     };
     state.image = 0;
-    render();
+    state.range = 0;
+    state.focus = null;
+    render(true);
     $("result").hidden = false;
   } catch (error) {
-    say(t().unreadable(file.name, error && error.message ? error.message : String(error)), true);
+    say(t().unreadable(shown(file.name), shown(error && error.message ? error.message : String(error))), true);
   } finally {
     state.busy = false;
   }
 }
 
-function render() {
+// Renders the result in the page's language; `fresh` for a file just read,
+// whose listing is put in place once: it is d88list's English either way.
+function render(fresh) {
   const r = state.result;
   const facts = r.facts;
   const messages = [];
+  const name = shown(r.name);
   let trouble = false;
   if (r.size === 0) {
-    messages.push(t().empty(r.name));
+    messages.push(t().empty(name));
   } else if (facts && facts.looksLikeD88 === false) {
-    messages.push(t().notD88(r.name));
+    messages.push(t().notD88(name));
     trouble = true;
   } else if (r.images <= 0) {
-    messages.push(t().noImage(r.name));
+    messages.push(t().noImage(name));
     trouble = true;
   } else {
-    messages.push(t().done(r.name, number(r.size)));
+    messages.push(t().done(name, number(r.size)));
   }
-  if (r.several) messages.push(t().oneFile(r.name));
+  if (r.several) messages.push(t().oneFile(name));
   if (r.textOver || r.jsonOver) {
     messages.push(t().listingTooLong);
     trouble = true;
@@ -553,7 +607,7 @@ function render() {
   renderCuts();
   renderImages();
   renderMap();
-  $("listing").textContent = r.listing;
+  if (fresh) $("listing").textContent = r.listing;
   const link = $("json-link");
   link.hidden = r.jsonUrl === null;
   if (r.jsonUrl !== null) {
@@ -677,7 +731,7 @@ function renderImages() {
     } else if (image.error) {
       cells.push(w.headerUnreadable, "", "", "");
     } else {
-      cells.push(image.name ?? "", w.media(image), number(image.diskSize), String(image.tracks.length));
+      cells.push(shown(image.name ?? ""), w.media(image), number(image.diskSize), String(image.tracks.length));
     }
     for (const cell of cells) row.append(element("td", { text: cell }));
     body.append(row);
@@ -761,12 +815,57 @@ function runSectors(facts) {
   return read;
 }
 
+// The most cells that the map draws at once. An image with more is drawn
+// one range of whole cylinders at a time, which the user chooses: the page's
+// elements, its memory and the time of a language switch stay bounded
+// whatever the tracks hold. A cylinder holds at most two tracks of the
+// listing's 1024 records, so it always fits in a range.
+const kMapCells = 8192;
+
+// Whether a track is drawn as cells, or as a note in their place.
+function drawsCells(track) {
+  return !track.sameAs && !track.unformatted && track.sectors.length > 0;
+}
+
+// The image's cylinders in order, each with its tracks and the cells they draw.
+function cylindersOf(image) {
+  const byNumber = new Map();
+  for (const track of image.tracks) {
+    const c = track.index >> 1;
+    if (!byNumber.has(c)) byNumber.set(c, { c, tracks: [], cells: 0 });
+    const cylinder = byNumber.get(c);
+    cylinder.tracks.push(track);
+    if (drawsCells(track)) cylinder.cells += track.sectors.length;
+  }
+  return [...byNumber.values()].sort((p, q) => p.c - q.c);
+}
+
+// Consecutive cylinders in ranges of at most kMapCells cells: one range for
+// an image that fits.
+function mapRanges(cylinders) {
+  const ranges = [];
+  let range = null;
+  for (const cylinder of cylinders) {
+    if (!range || range.cells + cylinder.cells > kMapCells) {
+      range = { cylinders: [], cells: 0 };
+      ranges.push(range);
+    }
+    range.cylinders.push(cylinder);
+    range.cells += cylinder.cells;
+  }
+  return ranges;
+}
+
+function rangeText(range) {
+  const first = range.cylinders[0].c;
+  const last = range.cylinders[range.cylinders.length - 1].c;
+  return t().range(first, last, number(range.cells));
+}
+
+// The legend, the image and range choices, then the map of the range shown.
 function renderMap() {
   const facts = state.result.facts;
   const w = t();
-  const box = $("map");
-  box.replaceChildren();
-  $("cell-details").textContent = w.mapHint;
   const legend = $("legend");
   legend.replaceChildren();
   for (const name of kStates) {
@@ -776,106 +875,105 @@ function renderMap() {
   const choice = $("image-choice");
   choice.replaceChildren();
   const row = $("image-choice-row");
-  if (!facts) return;
-  const drawable = facts.images.filter((image) => image.sameAs === null && !image.error);
-  row.hidden = drawable.length < 2;
-  for (const image of drawable) {
-    choice.append(element("option", { value: String(image.index), text: `${image.index}: ${image.name ?? ""}` }));
+  const image = facts ? facts.images[state.image] : null;
+  state.ranges = image && image.tracks && image.tracks.length > 0 ? mapRanges(cylindersOf(image)) : [];
+  if (state.range >= state.ranges.length) state.range = 0;
+  const ranged = state.ranges.length > 1;
+  const rangeChoice = $("range-choice");
+  rangeChoice.replaceChildren();
+  $("range-choice-row").hidden = !ranged;
+  const note = $("map-ranges-note");
+  note.hidden = !ranged;
+  if (ranged) {
+    const cells = state.ranges.reduce((sum, range) => sum + range.cells, 0);
+    note.textContent = w.mapInRanges(number(cells), number(kMapCells));
+    state.ranges.forEach((range, i) => rangeChoice.append(element("option", { value: String(i), text: rangeText(range) })));
+    rangeChoice.value = String(state.range);
   }
-  choice.value = String(state.image);
+  row.hidden = true;
+  if (facts) {
+    const drawable = facts.images.filter((candidate) => candidate.sameAs === null && !candidate.error);
+    row.hidden = drawable.length < 2;
+    for (const candidate of drawable) {
+      choice.append(element("option", { value: String(candidate.index), text: `${candidate.index}: ${shown(candidate.name ?? "")}` }));
+    }
+    choice.value = String(state.image);
+  }
+  drawRange();
+}
+
+// The map of the range shown, in place of the last one.
+function drawRange() {
+  const facts = state.result.facts;
+  const w = t();
+  const box = $("map");
+  box.replaceChildren();
+  state.cells = [];
+  $("cell-details").textContent = w.mapHint;
+  if (!facts) return;
   const image = facts.images[state.image];
-  if (!image || !image.tracks || image.tracks.length === 0) {
+  if (state.ranges.length === 0) {
     box.append(element("p", { class: "note", text: w.mapEmpty }));
     return;
   }
-  box.append(drawMap(image, state.image === 0 ? runSectors(facts) : new Map()));
+  const range = state.ranges[state.range];
+  const label = `${w.mapHeading}: ${image.index}` + (state.ranges.length > 1 ? `, ${rangeText(range)}` : "");
+  box.append(drawMap(image, range.cylinders, state.image === 0 ? runSectors(facts) : new Map(), label));
 }
 
-const kSvg = "http://www.w3.org/2000/svg";
-const kCell = 22;
-const kStep = kCell + 2;
-const kLabel = 30;
-const kTop = 16;
-
-function svg(tag, attributes = {}) {
-  const node = document.createElementNS(kSvg, tag);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  return node;
-}
-
-// One row per cylinder, head 0 then head 1 beside it; each track's records
-// in stored order, wrapped inside its side's block. The block is as wide as
-// the image's longest track, up to 12 cells.
-function drawMap(image, runs) {
+// One row per cylinder of `cylinders`, head 0 then head 1 beside it; each
+// track's records in stored order, wrapped inside its side's block. The
+// block is as wide as the image's longest track, up to 12 cells, so that
+// every range of one image has the same columns. The browser lays out and
+// paints a cylinder's row only while it is near the view (the styles'
+// content-visibility), so the rows scrolled away cost little.
+function drawMap(image, cylinders, runs, label) {
   const w = t();
-  const root = svg("svg", { role: "group", "aria-label": `${w.mapHeading}: ${image.index}` });
   let longest = 1;
   for (const track of image.tracks) longest = Math.max(longest, track.sectors.length);
   const columns = Math.min(longest, 12);
-  const block = columns * kStep + 12;
-  for (const h of [0, 1]) {
-    const head = svg("text", { class: "label", x: kLabel + h * block, y: 11 });
-    head.textContent = `H ${h}`;
-    root.append(head);
-  }
-  const cylinders = new Map();
-  for (const track of image.tracks) {
-    const c = track.index >> 1;
-    if (!cylinders.has(c)) cylinders.set(c, []);
-    cylinders.get(c).push(track);
-  }
-  state.cells = [];
-  let y = kTop;
-  for (const [c, tracks] of [...cylinders.entries()].sort((p, q) => p[0] - q[0])) {
-    const label = svg("text", { class: "label", x: 0, y: y + 15 });
-    label.textContent = String(c);
-    root.append(label);
-    let height = kStep;
+  const root = element("div", { class: "grid", role: "group", "aria-label": label, style: `--columns: ${columns}` });
+  root.append(element("div", { class: "row head", "aria-hidden": "true" }, element("span"),
+                      element("span", { text: "H 0" }), element("span", { text: "H 1" })));
+  for (const { c, tracks } of cylinders) {
+    const row = element("div", { class: "row" }, element("span", { class: "label", text: String(c) }));
+    const sides = [element("div", { class: "side" }), element("div", { class: "side" })];
+    let lines = 1;
     for (const track of tracks) {
-      const left = kLabel + (track.index & 1) * block;
-      if (track.sameAs || track.sectors.length === 0 || track.unformatted) {
-        const note = svg("text", { class: "label", x: left, y: y + 15 });
-        note.textContent = track.sameAs ? w.sameTrack(track.sameAs) : track.unformatted ? w.unformatted : w.noRecords;
-        root.append(note);
+      const side = sides[track.index & 1];
+      if (!drawsCells(track)) {
+        side.append(element("span", { class: "note",
+          text: track.sameAs ? w.sameTrack(track.sameAs) : track.unformatted ? w.unformatted : w.noRecords }));
         continue;
       }
-      const cells = [];
-      track.sectors.forEach((sector, i) => {
-        const x = left + (i % columns) * kStep;
-        const top = y + Math.floor(i / columns) * kStep;
+      const cells = track.sectors.map((sector, i) => {
         const stateName = recordState(sector);
         const readers = runs.get(`${track.index}/${sector.c}/${sector.h}/${sector.r}/${sector.n}`) ?? [];
-        const g = svg("g", { class: readers.length ? "cell run" : "cell", "data-state": stateName,
-                             "data-track": track.index, "data-record": i, tabindex: "-1", role: "img" });
-        g.append(svg("rect", { class: "box", x, y: top, width: kCell, height: kCell, rx: 3 }));
-        g.append(svg("rect", { class: "ring", x: x - 2, y: top - 2, width: kCell + 4, height: kCell + 4, rx: 4 }));
-        const mark = svg("text", { x: x + kCell / 2, y: top + kCell - 5 });
-        mark.textContent = kMarks[stateName];
-        g.append(mark);
-        if (readers.length) {
-          const letter = svg("text", { class: "run-letter", x: x + 3, y: top + 9 });
-          letter.textContent = readers.map((name) => name[0]).join("");
-          g.append(letter);
-        }
-        g.setAttribute("aria-label", cellText(track, i, sector, readers));
-        cells.push(g);
-        root.append(g);
+        const cell = element("span", { class: readers.length ? "cell run" : "cell", "data-state": stateName,
+                                      "data-track": track.index, "data-record": i, tabindex: "-1", role: "img",
+                                      "aria-label": cellText(track, i, sector, readers) }, kMarks[stateName]);
+        if (readers.length) cell.prepend(element("b", { text: readers.map((name) => name[0]).join("") }));
+        return cell;
       });
       // How the track ends, where that is worth a word, with its last record.
       const end = track.end && w.trackEnds[track.end];
       const lastCell = cells[cells.length - 1];
-      if (end && lastCell) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + w.trackEndsHere(end));
+      if (end) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + w.trackEndsHere(end));
+      side.append(...cells);
       state.cells.push({ track, cells });
-      height = Math.max(height, Math.ceil(track.sectors.length / columns) * kStep);
+      lines = Math.max(lines, Math.ceil(cells.length / columns));
     }
-    y += height + 2;
+    // The height a row keeps while it is not laid out.
+    row.style.setProperty("--lines", lines);
+    row.append(...sides);
+    root.append(row);
   }
-  const width = kLabel + 2 * block;
-  root.setAttribute("viewBox", `-2 0 ${width + 2} ${y + 2}`);
-  root.setAttribute("width", width);
-  const first = state.cells.length ? state.cells[0].cells[0] : null;
-  if (first) first.setAttribute("tabindex", "0");
-  state.focus = first ? { row: 0, column: 0 } : null;
+  // The focus point stays where it was when the same range is drawn again
+  // (a language switch); else it starts at the first cell.
+  const focus = state.focus;
+  const kept = focus && state.cells[focus.row] && state.cells[focus.row].cells[focus.column];
+  state.focus = kept ? focus : state.cells.length ? { row: 0, column: 0 } : null;
+  if (state.focus) state.cells[state.focus.row].cells[state.focus.column].setAttribute("tabindex", "0");
   root.addEventListener("keydown", moveFocus);
   root.addEventListener("focusin", (event) => showCell(event.target.closest(".cell")));
   root.addEventListener("mouseover", (event) => {
@@ -964,7 +1062,14 @@ function start() {
   });
   $("image-choice").addEventListener("change", (event) => {
     state.image = Number(event.target.value);
+    state.range = 0;
+    state.focus = null;
     renderMap();
+  });
+  $("range-choice").addEventListener("change", (event) => {
+    state.range = Number(event.target.value);
+    state.focus = null;
+    drawRange();
   });
   let depth = 0;
   document.addEventListener("dragenter", (event) => {

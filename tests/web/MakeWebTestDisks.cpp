@@ -3,12 +3,14 @@
 // Writes the disks that the page's browser test chooses, into a directory:
 // the standard disk, three damaged ones (OP's run cannot start, the file is
 // cut short inside OP's run, a data CRC error in OP's run), the chain of 64
-// images, a small file whose listing would be huge, an empty file and a text
-// file.
+// images, a small file whose listing would be huge, a disk of 1024 records on
+// every track, a chain of images that overlap, an empty file and a text file.
 #include <cstdio>
 #include <string>
 
 #include "D88ImageBuilder.h"
+#include "d88/D88Format.h"
+#include "d88/LittleEndian.h"
 
 namespace {
 
@@ -52,6 +54,59 @@ Bytes chainOf64() {
     return concat(images);
 }
 
+// As many records as the listing takes from a track, on all 164 tracks:
+// 167,936 cells for the map, in 45.7 MB.
+Bytes recordsOf1024() {
+    D88ImageBuilder disk;
+    disk.name("1024 RECORDS");
+    for (int t = 0; t < d88::kTrackCount; ++t) {
+        std::vector<SectorRecord> records;
+        for (int i = 0; i < 1024; ++i) {
+            records.push_back(sector(static_cast<std::uint8_t>(t >> 1),
+                                     static_cast<std::uint8_t>(t & 1), static_cast<std::uint8_t>(i),
+                                     1, 1024));
+        }
+        disk.track(t, records);
+    }
+    return disk.build();
+}
+
+// 32 images over one standard disk's tracks: 16 headers in front of the
+// tracks and 16 behind them. Each header in front (image 2j) has a disk size
+// that reaches past the tracks to its partner behind (image 2j + 1), whose
+// negative size jumps back to the next header in front. Every even image
+// spans nearly the whole file and lists the same tracks.
+Bytes overlappingImages() {
+    constexpr int kPairs = 16;
+    constexpr std::uint32_t kHeader = d88::kDiskHeaderSize;
+    const Bytes disk = standardDisk().name("OVERLAP").build();
+    const Bytes header(disk.begin(), disk.begin() + kHeader);
+    const Bytes tracks(disk.begin() + kHeader, disk.end());
+    const std::uint32_t front = kPairs * kHeader;
+    // From a header in front to its partner behind.
+    const std::uint32_t span = front + static_cast<std::uint32_t>(tracks.size());
+    Bytes fronts, backs;
+    for (std::uint32_t j = 0; j < kPairs; ++j) {
+        Bytes even = header;
+        putLe32(even, d88::kDiskSizeOffset, span);
+        for (int t = 0; t < d88::kTrackCount; ++t) {
+            const std::size_t entry = d88::kTrackTableOffset + 4 * static_cast<std::size_t>(t);
+            const auto stored = static_cast<std::uint32_t>(d88::readLe32(even.data() + entry));
+            // The same tracks, seen from this header's place.
+            if (stored != 0) putLe32(even, entry, stored - kHeader + front - j * kHeader);
+        }
+        Bytes odd = header;
+        for (int t = 0; t < d88::kTrackCount; ++t) {
+            putLe32(odd, d88::kTrackTableOffset + 4 * static_cast<std::size_t>(t), 0);
+        }
+        // Back to the next header in front; the last one ends the chain at the file's end.
+        putLe32(odd, d88::kDiskSizeOffset, j + 1 < kPairs ? kHeader - span : kHeader);
+        fronts.insert(fronts.end(), even.begin(), even.end());
+        backs.insert(backs.end(), odd.begin(), odd.end());
+    }
+    return concat({fronts, tracks, backs});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +126,8 @@ int main(int argc, char** argv) {
         {"crc-error.d88", crcErrorDisk()},
         {"chain-64.d88", chainOf64()},
         {"looping-tracks.d88", loopingTracks()},
+        {"records-1024.d88", recordsOf1024()},
+        {"overlapping-images.d88", overlappingImages()},
         {"empty.d88", {}},
         {"text.txt", Bytes(text.begin(), text.end())},
         // A Japanese name: the page opens any name.

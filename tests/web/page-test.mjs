@@ -5,7 +5,11 @@
 // downloads are the native quorbel's files byte for byte, that a file
 // quorbel does not write has no link, that the map marks the damaged cell,
 // that the page asks the network for nothing, and that a Japanese browser
-// gets the Japanese page. Checks that need d88list's format-2 facts are
+// gets the Japanese page. On a disk of 1024 records on every track it checks
+// that the map is drawn by ranges of cylinders, within the page's bounds on
+// elements and on the renderer's memory; on the disks it lists, that a
+// listing reads at most 3 times the file plus 1 MiB; and that a name's
+// controls and direction marks are shown escaped. Checks that need d88list's format-2 facts are
 // skipped, saying so, while the page is built with format 1.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
@@ -54,6 +58,15 @@ function nativeCut(disk) {
   return files;
 }
 
+// A full-page screenshot, with the map's rows that lie out of view painted
+// too: the browser skips them until they are scrolled to.
+async function screenshot(page, file, fullPage = true) {
+  fs.mkdirSync(screenshots, { recursive: true });
+  const style = await page.addStyleTag({ content: ".map .row { content-visibility: visible !important; }" });
+  await page.screenshot({ path: path.join(screenshots, file), fullPage });
+  await style.evaluate((node) => node.remove());
+}
+
 // The JSON document, saved through the page's own link.
 async function jsonFacts(page) {
   const download = await clickDownload(page, page.locator("#json-link"));
@@ -65,6 +78,86 @@ async function jsonFacts(page) {
 const browser = await launchChromium();
 const openPage = (locale, viewport) =>
   openPageOf(browser, pageUrl, (error) => check(false, `no script error (${error.message})`), locale, viewport);
+
+// The bytes of the file that the page's module read, counted where its
+// file backend delivers them: each listing (the text, the JSON) reads at
+// most 3 times the file plus 1 MiB, whatever the headers say, and an honest
+// disk at least once through, as its images are hashed whole.
+async function checkReads(page, file, honest) {
+  const reads = await page.evaluate(() => state.result.reads);
+  const size = fs.statSync(file).size;
+  const name = path.basename(file);
+  for (const view of ["text", "json"]) {
+    check(reads[view] <= 3 * size + 1048576,
+          `${name}: the ${view} listing reads at most 3 times the file plus 1 MiB ` +
+          `(it read ${reads[view]} bytes, ${(reads[view] / size).toFixed(2)} times the file)`);
+    if (honest) check(reads[view] >= size, `${name}: the ${view} listing reads the file through (${reads[view]} bytes)`);
+  }
+  console.log(`${name} (${size} bytes): the cuts read ${reads.cuts} bytes, the text listing ${reads.text}, ` +
+              `the JSON ${reads.json}: ${(reads.json / size).toFixed(2)} times the file`);
+}
+
+// The page's renderer process: of chromium's renderers (CDP's
+// SystemInfo.getProcessInfo, leaving out the browser's own WebUI renderer),
+// the one whose CPU time (/proc/PID/stat) grows while the page's script
+// spins for half a second. Null when none does.
+async function rendererOf(page) {
+  const session = await browser.newBrowserCDPSession();
+  const cpuTimes = async () => {
+    const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+    const times = new Map();
+    for (const { type, id } of processInfo) {
+      if (type !== "renderer") continue;
+      try {
+        if (fs.readFileSync(`/proc/${id}/cmdline`, "utf8").includes("--top-chrome-webui")) continue;
+        const fields = fs.readFileSync(`/proc/${id}/stat`, "utf8").split(") ")[1].split(" ");
+        times.set(id, Number(fields[11]) + Number(fields[12]));  // utime and stime, in clock ticks
+      } catch {
+        // a renderer that has gone meanwhile
+      }
+    }
+    return times;
+  };
+  const before = await cpuTimes();
+  await page.evaluate(() => {
+    const end = performance.now() + 500;
+    while (performance.now() < end);
+  });
+  const after = await cpuTimes();
+  await session.detach();
+  let renderer = null;
+  let most = 0;
+  for (const [id, ticks] of after) {
+    const grown = ticks - (before.get(id) ?? ticks);
+    if (grown > most) [renderer, most] = [id, grown];
+  }
+  return most >= 25 ? renderer : null;  // a quarter of a second at the usual 100 ticks a second
+}
+
+// The resident size of process `pid` (VmRSS) and its peak (VmHWM), in bytes.
+function residentSize(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+  const kib = (field) => Number(status.match(new RegExp(`${field}:\\s+(\\d+) kB`))[1]) * 1024;
+  return { now: kib("VmRSS"), peak: kib("VmHWM") };
+}
+
+// Starts the peak of `pid` afresh at its present size; false where the
+// system does not let it.
+function resetPeak(pid) {
+  try {
+    fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The script's garbage collected, so that what is resident is what the page
+// holds, not what it has let go.
+async function collectGarbage(session) {
+  await session.send("HeapProfiler.collectGarbage");
+  await new Promise((resolve) => setTimeout(resolve, 500));
+}
 
 async function downloads(page, disk) {
   const native = nativeCut(disk);
@@ -105,11 +198,20 @@ const disk = (name) => path.join(disks, name);
     await choose(page, disk(name));
     await downloads(page, disk(name));
   }
+  await choose(page, disk("standard.d88"));
+  await checkReads(page, disk("standard.d88"), true);
+  check(await page.isHidden("#range-choice-row"), "a map of 400 cells is drawn whole, with no choice of cylinders");
+
+  // Images that overlap: 16 of them span nearly the whole file. Their
+  // listing still reads a bounded number of bytes.
+  await choose(page, disk("overlapping-images.d88"));
+  await checkReads(page, disk("overlapping-images.d88"), false);
+  await downloads(page, disk("overlapping-images.d88"));
 
   // The standard disk: every cut written, the run's cells outlined.
   await choose(page, disk("standard.d88"));
-  check(await page.locator("svg .cell").count() === 400, "the map of the standard disk has 400 cells");
-  check(await page.locator("svg .cell.run").count() === 28, "the 28 sectors of the three runs are outlined");
+  check(await page.locator("#map .cell").count() === 400, "the map of the standard disk has 400 cells");
+  check(await page.locator("#map .cell.run").count() === 28, "the 28 sectors of the three runs are outlined");
   const facts = await jsonFacts(page);
   check(Array.isArray(facts.images) && facts.images.length === 1, "the saved JSON lists one image");
   if (typeof facts.images[0].crc32 === "string") {
@@ -127,7 +229,7 @@ const disk = (name) => path.join(disks, name);
   check(await page.evaluate(() => document.documentElement.scrollWidth <= 1000), "no horizontal scroll");
 
   // Keyboard: the first cell takes the focus; the arrows move it and show its details.
-  await page.focus("svg .cell[tabindex='0']");
+  await page.focus("#map .cell[tabindex='0']");
   const focusedCell = () => page.evaluate(() => {
     const cell = document.activeElement;
     return cell && cell.classList.contains("cell") ? `${cell.dataset.track}/${cell.dataset.record}` : null;
@@ -141,13 +243,13 @@ const disk = (name) => path.join(disks, name);
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("ArrowDown");
   const focused = (await focusedCell()).split("/");
-  check(await page.locator("svg .cell[tabindex='0']").count() === 1, "one cell at a time takes the focus");
+  check(await page.locator("#map .cell[tabindex='0']").count() === 1, "one cell at a time takes the focus");
   check(focused[0] === "2" && (await page.textContent("#cell-details")).includes("C H R N 1 0 2 3"),
         "the focused cell's details show");
 
   // The damaged cell: sector 24 0 3 3 of track 48 carries status 0xB0.
   await choose(page, disk("crc-error.d88"));
-  const damaged = page.locator("svg .cell[data-track='48'][data-record='2']");
+  const damaged = page.locator("#map .cell[data-track='48'][data-record='2']");
   check(await damaged.getAttribute("data-state") === "status", "the map marks the CRC error's cell");
   check((await damaged.textContent()).includes("×"), "the damaged cell carries a mark, not only a colour");
   check((await damaged.getAttribute("aria-label")).includes("data CRC error"), "its details name the status");
@@ -175,7 +277,7 @@ const disk = (name) => path.join(disks, name);
         "a cut-short OP is written, and says where its run stopped");
   if ((await jsonFacts(page)).format === 2) {
     check(short.includes("the file ends"), "the verdict says the file ends inside the sector");
-    const last = page.locator("svg .cell[data-track='48']").last();
+    const last = page.locator("#map .cell[data-track='48']").last();
     check((await last.getAttribute("aria-label")).includes("the file ends inside this track"),
           "the map says where the file ends");
   } else {
@@ -228,6 +330,39 @@ const disk = (name) => path.join(disks, name);
   check(await page.locator("#cuts a[download]").count() === 3, "a dropped disk is cut");
   await downloads(page, disk("ディスク.d88"));
 
+  // A name with controls, with the characters that set the direction of the
+  // text around them and with line separators: the status line shows each
+  // as the \xNN escapes of its UTF-8 bytes, as d88list shows a path, so that
+  // the name cannot read backwards or break the line. So does the images
+  // table a disk name with controls.
+  const hostile = [
+    ["\u202E", "\\xE2\\x80\\xAE"], ["\u061C", "\\xD8\\x9C"], ["\u200E", "\\xE2\\x80\\x8E"],
+    ["\u200F", "\\xE2\\x80\\x8F"], ["\u202A", "\\xE2\\x80\\xAA"], ["\u202B", "\\xE2\\x80\\xAB"],
+    ["\u202C", "\\xE2\\x80\\xAC"], ["\u202D", "\\xE2\\x80\\xAD"], ["\u2066", "\\xE2\\x81\\xA6"],
+    ["\u2067", "\\xE2\\x81\\xA7"], ["\u2068", "\\xE2\\x81\\xA8"], ["\u2069", "\\xE2\\x81\\xA9"],
+    ["\u2028", "\\xE2\\x80\\xA8"], ["\u2029", "\\xE2\\x80\\xA9"], ["\u001B", "\\x1B"], ["\n", "\\x0A"],
+    ["\u007F", "\\x7F"], ["\u0085", "\\xC2\\x85"], ["\\", "\\\\"],
+  ];
+  const hostileName = `evil${hostile.map(([raw]) => `${raw}-`).join("")}gpj.d88`;
+  const shownName = `evil${hostile.map(([, escaped]) => `${escaped}-`).join("")}gpj.d88`;
+  const named = Buffer.from(fs.readFileSync(disk("standard.d88")));
+  named.write("A\x1b[2JB\x7f", 0, "latin1");  // the disk name, in the header's first bytes
+  await page.evaluate(([data, name]) => {
+    const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([raw], name));
+    document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, [named.toString("base64"), hostileName]);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("evil"));
+  const status = await page.textContent("#message");
+  check(status === `${shownName}: 416,688 bytes read.`, `the status line shows the name escaped (${status})`);
+  for (const [raw, escaped] of hostile) {
+    const code = raw.codePointAt(0).toString(16).toUpperCase().padStart(4, "0");
+    check(raw === "\\" || !status.includes(raw), `the status line holds no U+${code} of its own (it shows ${escaped})`);
+  }
+  check((await page.textContent("#images td:nth-child(3)")) === "A\\x1B[2JB\\x7F",
+        "the images table shows a disk name's controls escaped");
+
   // The chain of 64 images: listed, all 64, in reasonable time and memory.
   const started = Date.now();
   await choose(page, disk("chain-64.d88"));
@@ -236,8 +371,9 @@ const disk = (name) => path.join(disks, name);
   check((await page.textContent("#images summary")).startsWith("64 disk images"), "the chain's list says how many");
   check(await page.locator("#image-choice option").count() === 64, "each image of the chain can be shown");
   await downloads(page, disk("chain-64.d88"));
+  await checkReads(page, disk("chain-64.d88"), true);
   await page.selectOption("#image-choice", "63");
-  check(await page.locator("svg .cell.run").count() === 0, "only image 0 shows the runs");
+  check(await page.locator("#map .cell.run").count() === 0, "only image 0 shows the runs");
   // The script's heap and the module's memory, which holds the file.
   const [heap, wasm, base] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
                                                         module.exports.memory.buffer.byteLength,
@@ -260,11 +396,82 @@ const disk = (name) => path.join(disks, name);
   fs.rmSync(huge);
 
   if (screenshots) {
-    fs.mkdirSync(screenshots, { recursive: true });
     await choose(page, disk("crc-error.d88"));
-    await page.screenshot({ path: path.join(screenshots, "en.png"), fullPage: true });
+    await screenshot(page, "en.png");
   }
   check(requests.length === 0, `no network request (${requests.join(", ")})`);
+  await context.close();
+}
+
+// ---- A disk of 1024 records on every track ---------------------------------------
+// 167,936 records: the map draws one range of cylinders at a time, the page
+// keeps to its bounds on elements and memory, and a language switch draws
+// again only what is shown.
+{
+  const { context, page, requests } = await openPage("en-US");
+  const session = await context.newCDPSession(page);
+  const file = disk("records-1024.d88");
+  const size = fs.statSync(file).size;
+  const bound = 3 * size + 32 * 1048576;
+  const mib = (bytes) => (bytes / 1048576).toFixed(1);
+  const renderer = await rendererOf(page);
+  check(renderer !== null, "the page's renderer process is found");
+  await collectGarbage(session);
+  const before = renderer ? residentSize(renderer).now : 0;
+  const peakKnown = renderer !== null && resetPeak(renderer);
+  const started = Date.now();
+  await choose(page, file);
+  const seconds = (Date.now() - started) / 1000;
+  const peak = renderer ? residentSize(renderer).peak : 0;
+  await collectGarbage(session);
+  const after = renderer ? residentSize(renderer).now : 0;
+  const elements = await page.evaluate(() => document.getElementsByTagName("*").length);
+  console.log(`the disk of 1024 records a track (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
+              `renderer ${mib(before)} MiB before, ${mib(after)} MiB after (+${mib(after - before)}), ` +
+              (peakKnown ? `at most ${mib(peak)} MiB (+${mib(peak - before)}) meanwhile, ` : "") +
+              `bound +${mib(bound)}; ${elements} elements`);
+  check(after - before <= bound, "the renderer grows by at most 3 times the file plus 32 MiB");
+  check(elements <= 60000, `the page has at most 60,000 elements (${elements})`);
+  await checkReads(page, file, true);
+
+  // The ranges: whole cylinders, at most 8,192 cells each, chosen from a labelled list.
+  check(await page.locator("#map .cell").count() === 8192, "the map draws 8,192 cells: cylinders 0 to 3");
+  check(await page.locator("#range-choice option").count() === 21, "the 82 cylinders are 21 ranges");
+  check((await page.textContent("label[for='range-choice']")) === "Cylinders shown", "the choice of cylinders is labelled");
+  check((await page.textContent("#range-choice option:checked")) === "cylinders 0 to 3 (8,192 records)",
+        "the range shown says its cylinders and records");
+  check(await page.locator("#map .cell[data-track='7'][data-record='1023']").count() === 1 &&
+        await page.locator("#map .cell[data-track='8']").count() === 0, "the range holds tracks 0 to 7 whole");
+  await page.focus("#range-choice");
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.querySelector("#map .cell").dataset.track === "8");
+  check(await page.locator("#map .cell").count() === 8192 && await page.locator("#map .cell[data-track='15']").count() === 1024,
+        "the keyboard opens the next range, tracks 8 to 15");
+  await page.focus("#map .cell[tabindex='0']");
+  await page.keyboard.press("End");
+  check((await page.textContent("#cell-details")).startsWith("track 8 (C 4, H 0), record 1024:"),
+        "the keyboard moves through the range's cells");
+
+  // A language switch draws the range shown again, no more, and keeps the focus point.
+  const switched = Date.now();
+  await page.click("button[data-lang='ja']");
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  const switchSeconds = (Date.now() - switched) / 1000;
+  console.log(`a language switch on this disk: ${switchSeconds.toFixed(2)} s`);
+  check(await page.locator("#map .cell").count() === 8192, "a language switch draws the range shown, no more");
+  check(await page.evaluate(() => document.getElementsByTagName("*").length) === elements,
+        "a language switch leaves as many elements");
+  check((await page.textContent("#range-choice option:checked")).startsWith("シリンダ 4 ～ 7"),
+        "the range shown stays shown, in Japanese");
+  check(await page.getAttribute("#map .cell[data-track='8'][data-record='1023']", "tabindex") === "0",
+        "the focus point stays where it was");
+  if (screenshots) {
+    await page.locator("#map-heading").scrollIntoViewIfNeeded();
+    await screenshot(page, "ranges.png", false);
+  }
+  await page.selectOption("#range-choice", "20");
+  check(await page.locator("#map .cell").count() === 4096, "the last range, cylinders 80 and 81, draws 4,096 cells");
+  check(requests.length === 0, "no network request on the disk of 1024 records");
   await context.close();
 }
 
@@ -277,7 +484,7 @@ for (const locale of ["en-US", "ja-JP"]) {
     check(await page.evaluate(() => document.documentElement.scrollWidth <= 640),
           `no horizontal scroll at 640 pixels (${locale}, ${name})`);
   }
-  if (screenshots) await page.screenshot({ path: path.join(screenshots, `${locale}-640.png`), fullPage: true });
+  if (screenshots) await screenshot(page, `${locale}-640.png`);
   check(requests.length === 0, `no network request at 640 pixels (${locale})`);
   await context.close();
 }
@@ -299,7 +506,7 @@ for (const locale of ["en-US", "ja-JP"]) {
   check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "the verdicts are Japanese");
   check((await page.textContent("#cuts [data-cut='CB']")).includes("書き出します"), "a written cut says so in Japanese");
   await downloads(page, disk("op-missing.d88"));
-  if (screenshots) await page.screenshot({ path: path.join(screenshots, "ja.png"), fullPage: true });
+  if (screenshots) await screenshot(page, "ja.png");
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
