@@ -5,8 +5,8 @@
 // document alike.
 #pragma once
 
-#include "Names.h"
 #include "Output.h"
+#include "text/Names.h"
 
 namespace d88list {
 

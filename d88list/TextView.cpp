@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
-#include "Names.h"
 #include "Views.h"
 #include "Words.h"
+#include "text/Names.h"
 
 namespace d88list {
 

@@ -13,8 +13,8 @@
 #include "Facts.h"
 #include "JsonWriter.h"
 #include "Messages.h"
-#include "Names.h"
 #include "Output.h"
+#include "text/Names.h"
 
 namespace d88list {
 

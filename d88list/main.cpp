@@ -16,8 +16,8 @@
 
 #include "Listing.h"
 #include "Messages.h"
-#include "Names.h"
 #include "d88/D88Reader.h"
+#include "text/Names.h"
 #include "tool/Streams.h"
 
 namespace {

@@ -9,7 +9,7 @@ The table is generated once and checked in, so that d88list decodes disk
 names the same way on every system and in every locale, whatever converter
 the system has. Run it again only to regenerate the same file:
 
-    python3 d88list/make-shift-jis-table.py > d88list/ShiftJisTable.inc
+    python3 text/make-shift-jis-table.py > text/ShiftJisTable.inc
 
 Lead bytes 0x81-0x9F and 0xE0-0xFC, trail bytes 0x40-0x7E and 0x80-0xFC: one
 entry per pair, 0 where the pair is no character. The user-defined area

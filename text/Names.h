@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "Output.h"
+#include "d88list/Output.h"
 
 namespace d88list {
 
