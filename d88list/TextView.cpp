@@ -4,6 +4,7 @@
 
 #include "Views.h"
 #include "Words.h"
+#include "text/Columns.h"
 #include "text/Names.h"
 
 namespace d88list {
@@ -12,7 +13,7 @@ namespace {
 
 // Room for the longest piece: a path of the longest argument, every byte
 // shown as an escape.
-constexpr std::size_t kMaxPhrase = 4 * 132 * 1024 + 256;
+constexpr std::size_t kMaxPhrase = text::kMaxShownPerByte * 132 * 1024 + 256;
 char phraseBytes[kMaxPhrase];
 std::size_t phraseLength = 0;
 
@@ -151,7 +152,7 @@ void Lines::piece(const char* separator, const char* text) {
 
 void Lines::piece(const char* separator, const char* text, std::size_t length) {
     const std::size_t separatorLength = std::strlen(separator);
-    const std::size_t columns = columnsOf(text, length);
+    const std::size_t columns = text::columnsOf(text, length);
     // A piece that no line could hold is broken where it stands.
     const bool tooWide = columns > kColumns - continuation_;
     if (column_ + separatorLength + columns <= kColumns || empty_ || tooWide) {
@@ -173,7 +174,7 @@ void Lines::piece(const char* separator, const char* text, std::size_t length) {
     for (std::size_t at = 0; at < length;) {
         std::size_t n = utf8Length(static_cast<unsigned char>(text[at]));
         if (n > length - at) n = length - at;
-        const std::size_t width = columnsOf(text + at, n);
+        const std::size_t width = text::columnsOf(text + at, n);
         if (column_ + width > kColumns && !empty_) breakLine();
         out_.put(text + at, n);
         column_ += width;
@@ -214,7 +215,7 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     lines_.begin(0, 4);
     lines_.piece("", "file \"");
-    putPath(phrase_.out(), file.path, Escapes::kText);
+    text::putPath(phrase_.out().textSink(), file.path, text::Escapes::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
     Output& p = phrase_.out();
@@ -403,7 +404,8 @@ void TextView::image(const ImageFacts& image) {
     p.put(':');
     putWords(lines_, "", phrase_);
     p.put("name \"");
-    putDiskName(p, image.name, static_cast<std::size_t>(image.nameLength), Escapes::kText);
+    text::putDiskName(p.textSink(), image.name, static_cast<std::size_t>(image.nameLength),
+                      text::Escapes::kText);
     p.put("\",");
     lines_.piece(" ", phrase_.text(), phrase_.length());
     phrase_.clear();

@@ -14,7 +14,6 @@
 #include "JsonWriter.h"
 #include "Messages.h"
 #include "Output.h"
-#include "text/Names.h"
 
 namespace d88list {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace d88list {
+namespace text {
 
 namespace {
 
@@ -32,77 +32,102 @@ constexpr bool kBackslashIsText = true;
 constexpr bool kBackslashIsText = false;
 #endif
 
-bool isControl(char32_t point) {
+// The characters that are shown escaped: the controls.
+bool mustEscape(char32_t point) {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F);
 }
 
-void putUtf8(Output& out, char32_t point) {
-    char bytes[4];
-    std::size_t length;
-    if (point < 0x80) {
-        bytes[0] = static_cast<char>(point);
-        length = 1;
-    } else if (point < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (point >> 6));
-        bytes[1] = static_cast<char>(0x80 | (point & 0x3F));
-        length = 2;
-    } else if (point < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (point >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (point & 0x3F));
-        length = 3;
-    } else {
-        bytes[0] = static_cast<char>(0xF0 | (point >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (point & 0x3F));
-        length = 4;
-    }
-    out.put(bytes, length);
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void putByteEscapes(Output& out, const unsigned char* bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        out.put("\\x", 2);
-        out.putHex2(bytes[i]);
+// The shown form of one character or of one byte that does not decode.
+struct Shown {
+    char bytes[16];  // the longest: a 3-byte character escaped byte by byte
+    std::size_t length = 0;
+
+    void put(char c) { bytes[length++] = c; }
+    void putHex(unsigned value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            put(kHexDigits[(value >> shift) & 15]);
     }
-}
+    void putByteEscapes(const unsigned char* from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            put('\\');
+            put('x');
+            putHex(from[i], 2);
+        }
+    }
+    void putUtf8(char32_t point) {
+        if (point < 0x80) {
+            put(static_cast<char>(point));
+        } else if (point < 0x800) {
+            put(static_cast<char>(0xC0 | (point >> 6)));
+            put(static_cast<char>(0x80 | (point & 0x3F)));
+        } else if (point < 0x10000) {
+            put(static_cast<char>(0xE0 | (point >> 12)));
+            put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            put(static_cast<char>(0x80 | (point & 0x3F)));
+        } else {
+            put(static_cast<char>(0xF0 | (point >> 18)));
+            put(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+            put(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            put(static_cast<char>(0x80 | (point & 0x3F)));
+        }
+    }
+};
 
 using Decoder = std::size_t (*)(const unsigned char*, std::size_t, char32_t&);
 
-// Decodes `length` bytes with `decode` and writes them with `escapes`.
-// `backslashIsText`: a backslash shows as it is in the text form (a
-// Windows path's separator).
-void putDecoded(Output& out, const unsigned char* bytes, std::size_t length, Decoder decode,
-                Escapes escapes, bool backslashIsText) {
-    std::size_t at = 0;
-    while (at < length) {
-        char32_t point = 0;
-        const std::size_t n = decode(bytes + at, length - at, point);
-        if (n == 0) {
-            if (escapes == Escapes::kText) {
-                putByteEscapes(out, bytes + at, 1);
-            } else {
-                putUtf8(out, 0xFFFD);
-            }
-            ++at;
-            continue;
-        }
-        if (point == '"' || (point == '\\' && (escapes == Escapes::kJson || !backslashIsText))) {
-            out.put('\\');
-            out.put(static_cast<char>(point));
-        } else if (isControl(point)) {
-            if (escapes == Escapes::kText) {
-                putByteEscapes(out, bytes + at, n);
-            } else {
-                out.put("\\u00", 4);
-                out.putHex2(static_cast<unsigned>(point));
-            }
+// Decodes the character at `bytes` (`left` bytes, at least 1) with `decode`
+// and gives its shown form with `escapes` in `shown`; returns the bytes it
+// takes, at least 1. `backslashIsText`: a backslash shows as it is in the
+// text form (a Windows path's separator).
+std::size_t showNext(const unsigned char* bytes, std::size_t left, Decoder decode, Escapes escapes,
+                     bool backslashIsText, Shown& shown) {
+    shown.length = 0;
+    char32_t point = 0;
+    const std::size_t n = decode(bytes, left, point);
+    if (n == 0) {
+        if (escapes == Escapes::kText) {
+            shown.putByteEscapes(bytes, 1);
         } else {
-            putUtf8(out, point);
+            shown.putUtf8(0xFFFD);
         }
-        at += n;
+        return 1;
     }
+    if (point == '"' || (point == '\\' && (escapes == Escapes::kJson || !backslashIsText))) {
+        shown.put('\\');
+        shown.put(static_cast<char>(point));
+    } else if (mustEscape(point)) {
+        if (escapes == Escapes::kText) {
+            shown.putByteEscapes(bytes, n);
+        } else {
+            shown.put('\\');
+            shown.put('u');
+            shown.putHex(static_cast<unsigned>(point), 4);
+        }
+    } else {
+        shown.putUtf8(point);
+    }
+    return n;
+}
+
+// Decodes `length` bytes with `decode` and hands their shown form to
+// `sink`, many characters a piece.
+void putDecoded(const Sink& sink, const unsigned char* bytes, std::size_t length, Decoder decode,
+                Escapes escapes, bool backslashIsText) {
+    char piece[256];
+    std::size_t used = 0;
+    Shown shown;
+    for (std::size_t at = 0; at < length;) {
+        at += showNext(bytes + at, length - at, decode, escapes, backslashIsText, shown);
+        if (shown.length > sizeof piece - used) {
+            sink.put(sink.context, piece, used);
+            used = 0;
+        }
+        std::memcpy(piece + used, shown.bytes, shown.length);
+        used += shown.length;
+    }
+    if (used > 0) sink.put(sink.context, piece, used);
 }
 
 }  // namespace
@@ -162,13 +187,13 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
     return length;
 }
 
-void putDiskName(Output& out, const char* name, std::size_t length, Escapes escapes) {
-    putDecoded(out, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, escapes,
+void putDiskName(const Sink& sink, const char* name, std::size_t length, Escapes escapes) {
+    putDecoded(sink, reinterpret_cast<const unsigned char*>(name), length, decodeShiftJis, escapes,
                false);
 }
 
-void putPath(Output& out, const char* path, Escapes escapes) {
-    putDecoded(out, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
+void putPath(const Sink& sink, const char* path, Escapes escapes) {
+    putDecoded(sink, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
                escapes, kBackslashIsText);
 }
 
@@ -185,33 +210,19 @@ bool isUtf8(const char* text) {
     return true;
 }
 
-int columnsOf(char32_t p) {
-    // The wide and fullwidth blocks of East Asian scripts; ambiguous
-    // characters count as narrow, as terminals outside East Asia show them.
-    const bool wide = (p >= 0x1100 && p <= 0x115F) || (p >= 0x2E80 && p <= 0x303E) ||
-                      (p >= 0x3041 && p <= 0x33FF) || (p >= 0x3400 && p <= 0x4DBF) ||
-                      (p >= 0x4E00 && p <= 0x9FFF) || (p >= 0xA000 && p <= 0xA4CF) ||
-                      (p >= 0xAC00 && p <= 0xD7A3) || (p >= 0xF900 && p <= 0xFAFF) ||
-                      (p >= 0xFE30 && p <= 0xFE4F) || (p >= 0xFF00 && p <= 0xFF60) ||
-                      (p >= 0xFFE0 && p <= 0xFFE6) || (p >= 0x20000 && p <= 0x3FFFD);
-    return wide ? 2 : 1;
-}
-
-std::size_t columnsOf(const char* text, std::size_t length) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::size_t ascii = 0;
-    while (ascii < length && bytes[ascii] < 0x80) ++ascii;
-    if (ascii == length) return length;  // most text: one column a byte
-    std::size_t columns = 0;
-    while (length > 0) {
-        char32_t point = 0;
-        std::size_t n = decodeUtf8(bytes, length, point);
-        if (n == 0) n = 1;  // not text: one column, as an escape would be wider anyway
-        columns += n == 1 ? 1 : static_cast<std::size_t>(columnsOf(point));
-        bytes += n;
-        length -= n;
+std::size_t showPath(const char* path, char* shown, std::size_t room) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(path);
+    const std::size_t length = std::strlen(path);
+    std::size_t used = 0;
+    Shown next;
+    for (std::size_t at = 0; at < length;) {
+        at += showNext(bytes + at, length - at, decodeUtf8, Escapes::kText, kBackslashIsText, next);
+        if (next.length > room - 1 - used) break;
+        std::memcpy(shown + used, next.bytes, next.length);
+        used += next.length;
     }
-    return columns;
+    shown[used] = '\0';
+    return used;
 }
 
-}  // namespace d88list
+}  // namespace text

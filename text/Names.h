@@ -1,22 +1,29 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
-// How d88list shows disk names and paths: always as valid UTF-8 with no
-// control character, and never two ways of reading one text. Disk names are
+// How the tools show disk names and paths: always as valid UTF-8 with no
+// control character, no character that reorders the text around it or
+// breaks its line, and never two ways of reading one text. Disk names are
 // decoded as Shift-JIS (code page 932), paths as UTF-8.
 #pragma once
 
 #include <cstddef>
 
-#include "d88list/Output.h"
+#include "Sink.h"
 
-namespace d88list {
+namespace text {
 
 // How a shown name or path is escaped, for the text or inside a JSON
-// string. In both, '"' and '\' are escaped. Text shows a byte that does not
-// decode, and each byte of a control character (C0, DEL and C1), as \xNN;
-// JSON shows control characters as \u00NN and a byte that does not decode
-// as U+FFFD.
+// string. In both, '"' and '\' are escaped, and so are control characters
+// (C0, DEL and C1), the bidirectional controls (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) and the line and paragraph
+// separators (U+2028, U+2029). Text shows each byte of such a character,
+// and a byte that does not decode, as \xNN; JSON shows such a character as
+// \uNNNN and a byte that does not decode as U+FFFD.
 enum class Escapes { kText, kJson };
+
+// A shown name or path takes at most this many bytes for each of its own
+// (a byte shown as \xNN).
+constexpr std::size_t kMaxShownPerByte = 4;
 
 // The character of code page 932 that starts at `bytes` (`left` bytes
 // long, at least 1): its length, 1 or 2, with its code point in `point`; 0
@@ -30,18 +37,17 @@ std::size_t decodeShiftJis(const unsigned char* bytes, std::size_t left, char32_
 std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& point);
 
 // A disk name as stored, `length` bytes, decoded as Shift-JIS.
-void putDiskName(Output& out, const char* name, std::size_t length, Escapes escapes);
+void putDiskName(const Sink& sink, const char* name, std::size_t length, Escapes escapes);
 // A zero-terminated path, as UTF-8. On Windows the text form shows a
 // backslash as it is: there it is the path's separator.
-void putPath(Output& out, const char* path, Escapes escapes);
+void putPath(const Sink& sink, const char* path, Escapes escapes);
+
+// The text form of `path` as a zero-terminated string in `shown`, `room`
+// bytes (at least 1): cut after the last character or escape that fits
+// where it needs more. Returns its length.
+std::size_t showPath(const char* path, char* shown, std::size_t room);
 
 // True when the zero-terminated `text` is valid UTF-8 through and through.
 bool isUtf8(const char* text);
 
-// The columns a terminal gives to the character `point`: 2 for an East
-// Asian wide or fullwidth character, 1 for any other.
-int columnsOf(char32_t point);
-// The columns of `length` bytes of valid UTF-8 text.
-std::size_t columnsOf(const char* text, std::size_t length);
-
-}  // namespace d88list
+}  // namespace text

@@ -5,7 +5,7 @@
 (JIS X 0208 with the NEC and IBM extensions), as Python's cp932 codec maps
 them to Unicode.
 
-The table is generated once and checked in, so that d88list decodes disk
+The table is generated once and checked in, so that the tools decode disk
 names the same way on every system and in every locale, whatever converter
 the system has. Run it again only to regenerate the same file:
 

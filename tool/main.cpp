@@ -73,7 +73,7 @@ void writeFile(const CutEntry& entry) {
     std::FILE* out = std::fopen(entry.fileName, "wb");
     if (out == nullptr) {
         const int error = errno;
-        report("quorbel: cannot create %s: %s\n", entry.fileName, reason(error));
+        report("quorbel: cannot create %s: %s\n", shownPath(entry.fileName), reason(error));
         return;
     }
     // One write of the whole file; a stream buffer would only copy it first.
@@ -87,7 +87,7 @@ void writeFile(const CutEntry& entry) {
     const bool closed = std::fclose(out) == 0;
     if (written && !closed) error = errno;
     if (!written || !closed)
-        report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
+        report("quorbel: cannot write %s: %s\n", shownPath(entry.fileName), reason(error));
 }
 
 // Does with one row what runCut decided. A run that delivered nothing, or
@@ -100,10 +100,11 @@ void cutFile(const CutEntry& entry, const char* d88Path) {
         case CutAction::kSkip:
             return;
         case CutAction::kReadError:
-            report("quorbel: cannot read %s: %s\n", d88Path, reason(cut.readError));
+            report("quorbel: cannot read %s: %s\n", shownPath(d88Path), reason(cut.readError));
             return;
         case CutAction::kInputFile:
-            report("quorbel: cannot write %s: it is the D88 file being read\n", entry.fileName);
+            report("quorbel: cannot write %s: it is the D88 file being read\n",
+                   shownPath(entry.fileName));
             return;
         case CutAction::kWrite:
             announce(entry.fileName);
@@ -127,7 +128,7 @@ int run(int argc, const char* d88Path) {
     // cuts from image 0 still run.
     reader.selectImage(0);
     if (const int error = reader.getFileError()) {
-        report("quorbel: cannot read %s: %s\n", d88Path, reason(error));
+        report("quorbel: cannot read %s: %s\n", shownPath(d88Path), reason(error));
         reader.clearFileError();
     }
     reader.setSectorRange(1, 5);
