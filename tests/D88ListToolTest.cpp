@@ -281,6 +281,22 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         {"latin1 \xE9 \xFF.d88", "latin1 \\xE9 \\xFF.d88"},
         {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88",
          "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
+        // Characters that would make the path read in another order, or
+        // break its line: each byte escaped as a control's.
+        {"rlo \xE2\x80\xAEgpj.d88", "rlo \\xE2\\x80\\xAEgpj.d88"},
+        {"marks \xD8\x9C \xE2\x80\x8E \xE2\x80\x8F.d88",
+         "marks \\xD8\\x9C \\xE2\\x80\\x8E \\xE2\\x80\\x8F.d88"},
+        {"embeddings \xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD.d88",
+         "embeddings \\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD.d88"},
+        {"isolates \xE2\x81\xA6"
+         "a\xE2\x81\xA9 \xE2\x81\xA7"
+         "b\xE2\x81\xA8.d88",
+         "isolates \\xE2\\x81\\xA6a\\xE2\\x81\\xA9 \\xE2\\x81\\xA7b\\xE2\\x81\\xA8.d88"},
+        {"separators \xE2\x80\xA8 \xE2\x80\xA9.d88",
+         "separators \\xE2\\x80\\xA8 \\xE2\\x80\\xA9.d88"},
+        // Their neighbours are shown as they are: U+2027, U+202F, U+206A.
+        {"neighbours \xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xAA.d88",
+         "neighbours \xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xAA.d88"},
     };
     const bool windows = crlfTextStreams();
     for (const auto& c : cases) {
@@ -311,6 +327,10 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
             EXPECT_EQ(document["pathBytes"], hex);
         } else {
             EXPECT_FALSE(document.contains("pathBytes"));
+            // The JSON keeps the real path, with the characters that the
+            // text escapes written as \uNNNN.
+            EXPECT_EQ(document["file"], c.name);
+            EXPECT_TRUE(readableText(json.out)) << json.out;
         }
 
         const std::string missing = std::string("missing ") + c.name;
@@ -320,6 +340,13 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
                                    std::strerror(ENOENT) + "\n");
         EXPECT_TRUE(readableText(refused.err));
     }
+    // In the JSON the escapes are the characters' own, as \uNNNN.
+    const RunResult json = d88list({"--json", "rlo \xE2\x80\xAEgpj.d88"}, dir.path());
+    EXPECT_NE(json.out.find("\"file\":\"rlo \\u202Egpj.d88\""), std::string::npos) << json.out;
+    const RunResult separators =
+        d88list({"--json", "separators \xE2\x80\xA8 \xE2\x80\xA9.d88"}, dir.path());
+    EXPECT_NE(separators.out.find("\"file\":\"separators \\u2028 \\u2029.d88\""), std::string::npos)
+        << separators.out;
 }
 
 // The columns a terminal gives a line: 2 for each character of three UTF-8

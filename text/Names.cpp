@@ -32,9 +32,14 @@ constexpr bool kBackslashIsText = true;
 constexpr bool kBackslashIsText = false;
 #endif
 
-// The characters that are shown escaped: the controls.
+// The characters that are shown escaped: besides the controls, those that
+// would make a shown text read in another order than its bytes (the
+// bidirectional marks, embeddings, overrides and isolates) or break its
+// line where the text has no line break (the line and paragraph separators).
 bool mustEscape(char32_t point) {
-    return point < 0x20 || (point >= 0x7F && point <= 0x9F);
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069) || point == 0x2028 || point == 0x2029;
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
