@@ -24,10 +24,6 @@ void toPhrase(void*, const char* bytes, std::size_t length) {
     phraseLength += n;
 }
 
-std::size_t utf8Length(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
 // The bytes that a sector of size code `n` holds; -1 where no 32-bit size fits.
 std::int64_t sizeOfCode(std::uint8_t n) {
     return n <= 23 ? std::int64_t{128} << n : -1;
@@ -151,18 +147,19 @@ void Lines::piece(const char* separator, const char* text) {
 }
 
 void Lines::piece(const char* separator, const char* text, std::size_t length) {
-    const std::size_t separatorLength = std::strlen(separator);
+    const std::size_t spaces = std::strlen(separator);
     const std::size_t columns = text::columnsOf(text, length);
-    // A piece that no line could hold is broken where it stands.
+    // A piece that no line could hold is broken where it stands, if its
+    // first character fits there.
     const bool tooWide = columns > kColumns - continuation_;
-    if (column_ + separatorLength + columns <= kColumns || empty_ || tooWide) {
-        out_.put(separator, separatorLength);
-        column_ += separatorLength;
+    const std::size_t first =
+        length == 0 ? 0 : text::columnsOf(text, text::clusterLength(text, length));
+    const bool fits = column_ + spaces + (tooWide ? first : columns) <= kColumns;
+    if (fits || empty_) {
+        out_.put(separator, spaces);
+        column_ += spaces;
     } else {
-        std::size_t kept = separatorLength;
-        while (kept > 0 && separator[kept - 1] == ' ') --kept;
-        out_.put(separator, kept);
-        breakLine();
+        breakLine();  // the spaces are left out
     }
     if (column_ + columns <= kColumns) {
         out_.put(text, length);
@@ -170,10 +167,10 @@ void Lines::piece(const char* separator, const char* text, std::size_t length) {
         empty_ = false;
         return;
     }
-    // Wider than what is left of a whole line: broken between characters.
+    // Wider than what is left of a whole line: broken between characters,
+    // each with the marks that belong to it.
     for (std::size_t at = 0; at < length;) {
-        std::size_t n = utf8Length(static_cast<unsigned char>(text[at]));
-        if (n > length - at) n = length - at;
+        const std::size_t n = text::clusterLength(text + at, length - at);
         const std::size_t width = text::columnsOf(text + at, n);
         if (column_ + width > kColumns && !empty_) breakLine();
         out_.put(text + at, n);
@@ -482,14 +479,18 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     p.putNumber(track.offset);
     p.put(':');
     putWords(lines_, "", phrase_);
+    // The comma before the cut's words ends the piece before them, so that
+    // it is measured with that piece.
+    const bool cut = track.end == TrackEnd::kCut;
     if (track.unformatted) {
         p.put("unformatted, ");
         p.putNumber(track.count);
         p.put(track.count == 1 ? " header" : " headers");
         p.put(" of sector count 0 and no data");
+        if (cut) p.put(',');
         putWords(lines_, " ", phrase_);
     } else {
-        putRecords(track);
+        putRecords(track, cut);
     }
     switch (track.end) {
         case TrackEnd::kLastRecord:
@@ -498,7 +499,7 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
             p.put("... (cut after ");
             p.putNumber(kMaxTrackRecords);
             p.put(" records)");
-            putWords(lines_, ", ", phrase_);
+            putWords(lines_, " ", phrase_);
             break;
         case TrackEnd::kFileEnd:
             p.put(track.count == 0 ? "the file ends inside its first header"
@@ -523,7 +524,7 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     lines_.end();
 }
 
-void TextView::putRecords(const TrackFacts& track) {
+void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
     for (std::int32_t i = 0; i < track.count;) {
@@ -558,9 +559,10 @@ void TextView::putRecords(const TrackFacts& track) {
             p.put(" x");
             p.putNumber(same);
         }
-        lines_.piece(i == 0 ? " " : ", ", phrase_.text(), phrase_.length());
-        phrase_.clear();
         i += same > 1 ? same : run;
+        if (i < track.count || commaAfterLast) p.put(',');
+        lines_.piece(" ", phrase_.text(), phrase_.length());
+        phrase_.clear();
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "D88ListSupport.h"
 #include "d88/D88Format.h"
+#include "text/Columns.h"
 
 using namespace d88;  // the format's constants and helpers
 
@@ -349,45 +350,49 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         << separators.out;
 }
 
-// The columns a terminal gives a line: 2 for each character of three UTF-8
-// bytes (the kana and kanji here), 1 for any other.
-std::size_t columns(const std::string& line) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < line.size();) {
-        const unsigned char lead = static_cast<unsigned char>(line[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        count += length == 3 ? 2 : 1;
-        at += length;
-    }
-    return count;
-}
-
-// However long a path or however wide a name, no line passes 100 columns.
+// However long a path, whatever the width of its characters, and however
+// wide a name, no line passes 100 columns as a terminal counts them.
 TEST(D88ListToolTest, LinesStayWithin100Columns) {
-    TempDir dir;
-    std::string folder;
-    for (int i = 0; i < 20; ++i) folder += "ゲーム";
-    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
-    const std::string name = folder + "/" + folder + ".d88";
-    // Sixteen bytes of Shift-JIS kanji, and sixteen bytes that all escape.
-    for (const char* stored :
-         {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A",
-          "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"}) {
-        dir.put(name, concat({standardDisk(2).name(stored).build(), Bytes(100, 1)}));
-        for (const char* view : {"", "--map"}) {
-            std::vector<std::string> args = {name};
-            if (*view != '\0') args.insert(args.begin(), view);
-            const RunResult result = d88list(args, dir.path());
-            ASSERT_EQ(result.status, 0) << result.err;
-            for (const std::string& line : lines(result.out)) {
-                EXPECT_LE(columns(line), 100u) << line;
+    const struct {
+        const char* what;
+        const char* unit;  // a folder of these, and a file of the same name in it
+        int count;
+    } paths[] = {
+        {"ASCII", "disk", 60},
+        {"kana", "ゲーム", 20},
+        {"kanji", "漢字", 30},
+        {"ambiguous symbols", "★○①αβ─│", 12},
+        {"emoji", "💾", 60},
+        {"emoji shown as emoji by U+FE0F", "\xE2\x9D\xA4\xEF\xB8\x8F", 40},
+        {"combining marks", "e\xCC\x81", 80},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        TempDir dir;
+        std::string folder;
+        for (int i = 0; i < p.count; ++i) folder += p.unit;
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+        const std::string name = folder + "/" + folder + ".d88";
+        // Sixteen bytes of Shift-JIS kanji, and sixteen bytes that all escape.
+        for (const char* stored :
+             {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A",
+              "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"}) {
+            dir.put(name, concat({standardDisk(2).name(stored).build(), Bytes(100, 1)}));
+            for (const char* view : {"", "--map"}) {
+                std::vector<std::string> args = {name};
+                if (*view != '\0') args.insert(args.begin(), view);
+                const RunResult result = d88list(args, dir.path());
+                ASSERT_EQ(result.status, 0) << result.err;
+                for (const std::string& line : lines(result.out)) {
+                    EXPECT_LE(text::columnsOf(line.data(), line.size()), 100u) << line;
+                }
+                // The path is all there, broken across lines.
+                std::string joined;
+                for (const std::string& line : lines(result.out)) {
+                    joined += line.rfind("    ", 0) == 0 ? line.substr(4) : line;
+                }
+                EXPECT_NE(joined.find(name), std::string::npos);
             }
-            // The path is all there, broken across lines.
-            std::string joined;
-            for (const std::string& line : lines(result.out)) {
-                joined += line.rfind("    ", 0) == 0 ? line.substr(4) : line;
-            }
-            EXPECT_NE(joined.find(name), std::string::npos);
         }
     }
 }
