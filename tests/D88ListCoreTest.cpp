@@ -3,12 +3,21 @@
 // The listing as a library: listFile renders into memory through an
 // Output that writes to a sink function, as a front end without a console
 // (the web page) calls it, and gives the very bytes that d88list prints.
+// Its pieces on their own: the lines of the text, the JSON writer's
+// strings and the words of a failure; and the width of the lines of any
+// file.
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "d88/D88Reader.h"
+#include "d88list/JsonWriter.h"
 #include "d88list/Listing.h"
+#include "d88list/Messages.h"
 #include "d88list/Output.h"
 #include "d88list/Views.h"
 #include "text/Columns.h"
@@ -51,6 +60,45 @@ TEST(D88ListCoreTest, ListsIntoMemoryWhatTheProgramPrints) {
         ASSERT_EQ(printed.status, 0);
         EXPECT_EQ(listed, printed.out);
     }
+}
+
+// A string of the JSON writer is one string whatever it holds: a quote, a
+// backslash and the control characters are escaped, at its start as after it.
+TEST(D88ListCoreTest, JsonStringsEscapeQuotesBackslashesAndControls) {
+    const struct {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"a \"quoted\" word", "\"a \\\"quoted\\\" word\""},
+        {"\"", "\"\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"\x01 \x1F \x7F", "\"\\u0001 \\u001F \\u007F\""},
+        {"\x1B\"", "\"\\u001B\\\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string written;
+        d88list::Output out(append, &written);
+        d88list::JsonWriter json(out);
+        json.string(c.text);
+        out.flush();
+        EXPECT_EQ(written, c.json);
+        EXPECT_EQ(nlohmann::json::parse(written), c.text);
+    }
+}
+
+// A failure that carries no code of the system is an unknown error, never
+// the words of code 0 ("Success").
+TEST(D88ListCoreTest, FailureWithoutACodeIsUnknown) {
+    EXPECT_STREQ(d88list::reasonText(0), "unknown error");
+    EXPECT_STREQ(d88list::reasonText(EIO), std::strerror(EIO));
+    EXPECT_STREQ(d88list::reasonText(D88Reader::kNotAFile), "not a regular file or block device");
+    std::string written;
+    d88list::Output out(append, &written);
+    d88list::putFileError(out, "read", "disk.d88", 0, text::Escapes::kText);
+    out.flush();
+    EXPECT_EQ(written, "d88list: cannot read disk.d88: unknown error\n");
 }
 
 // `count` kana of two columns (three bytes) each.

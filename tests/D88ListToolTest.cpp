@@ -109,6 +109,42 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     EXPECT_TRUE(readableText(result.out));
 }
 
+// Each media type and sector status that a D88 writer sets is named by
+// its own name.
+TEST(D88ListToolTest, CodesAreNamedInWords) {
+    TempDir dir;
+    std::vector<SectorRecord> marked;
+    const std::uint8_t statuses[] = {0x10, 0xA0, 0xB0, 0xE0, 0xF0};
+    for (std::uint8_t r = 1; r <= 5; ++r) {
+        marked.push_back(sector(0, 0, r, 1, 5));
+        marked.back().status = statuses[r - 1];
+    }
+    std::vector<Bytes> images;
+    for (const unsigned type : {0x00u, 0x10u, 0x20u, 0x30u, 0x40u}) {
+        images.push_back(
+            D88ImageBuilder().mediaType(static_cast<std::uint8_t>(type)).track(0, marked).build());
+    }
+    const std::string disk = dir.put("disk.d88", concat(images));
+    const RunResult text = d88list({disk}, dir.path());
+    ASSERT_EQ(text.status, 0);
+    std::string joined;
+    for (const std::string& line : joinedLines(text.out)) joined += line + "\n";
+    const char* const media[] = {"2D (0x00)", "2DD (0x10)", "2HD (0x20)", "1D (0x30)",
+                                 "1DD (0x40)"};
+    for (const char* name : media) {
+        EXPECT_NE(joined.find(std::string("\", media ") + name + ", disk size"), std::string::npos)
+            << name << "\n"
+            << joined;
+    }
+    EXPECT_NE(joined.find(": 0 0 1 1 [deleted data], 0 0 2 1 [ID CRC error], 0 0 3 1 [data CRC "
+                          "error], 0 0 4 1 [no address mark], 0 0 5 1 [no data mark]\n"),
+              std::string::npos)
+        << joined;
+    const Json json = parseJson(d88list({"--json", disk}, dir.path()).out);
+    const char* const names[] = {"2D", "2DD", "2HD", "1D", "1DD"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(json["images"][i]["mediaName"], names[i]);
+}
+
 // The remark on a disk size says what really follows it: the chain ends
 // only where it does.
 TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
@@ -197,18 +233,23 @@ TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
 TEST(D88ListToolTest, RecordsThatDifferAreNeverCollapsed) {
     TempDir dir;
     std::vector<SectorRecord> records = {
-        sector(0, 0, 1, 3, 9),       sector(0, 0, 2, 3, 9), sector(0, 0, 3, 3, 9),
-        sector(0, 0, 4, 3, 9, 1000), sector(0, 0, 5, 3, 9), sector(0, 0, 6, 3, 9),
-        sector(0, 0, 7, 3, 9),       sector(0, 0, 7, 3, 9), sector(0, 0, 7, 3, 9)};
+        sector(0, 0, 1, 3, 13),       sector(0, 0, 2, 3, 13),      sector(0, 0, 3, 3, 13),
+        sector(0, 0, 4, 3, 13, 1000), sector(0, 0, 5, 3, 13),      sector(0, 0, 6, 3, 13),
+        sector(0, 0, 7, 3, 13),       sector(0, 0, 7, 3, 13),      sector(0, 0, 7, 3, 13),
+        sector(0, 0, 8, 3, 13),       sector(0, 0, 8, 3, 13, 512), sector(0, 0, 9, 3, 13),
+        sector(0, 0, 9, 3, 13)};
     records[1].status = 0xB0;
     records[5].density = 0x40;
     records[8].status = 0x01;
+    records[12].density = 0x40;  // one ID, FM after MFM
     const RunResult result =
         d88list({dir.put("disk.d88", D88ImageBuilder().track(0, records).build())}, dir.path());
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("  track 0 at offset 688: 0 0 1 3, 0 0 2 3 [data CRC error], "
                               "0 0 3 3, 0 0 4 3 [1000 bytes], 0 0 5 3,\n"
-                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01]\n"),
+                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01], 0 0 8 3, "
+                              "0 0 8 3 [512 bytes], 0 0 9 3,\n"
+                              "    0 0 9 3 [FM]\n"),
               std::string::npos)
         << result.out;
 }
@@ -242,6 +283,7 @@ TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
          "B",
          "A\\x1FB", "A\\u001FB"},
         {"the last lead bytes of each row block", "\x9F\x40\xFC\x40", "檗髜", "檗髜"},
+        {"the last trail byte", "\x81\xFC\x88\xFC", "◯蔭", "◯蔭"},
         {"the invalid pair 81 7F", "\x81\x7F", "\\x81\\x7F", "\xEF\xBF\xBD\\u007F"},
     };
     for (const auto& c : cases) {
@@ -282,6 +324,9 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         {"latin1 \xE9 \xFF.d88", "latin1 \\xE9 \\xFF.d88"},
         {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88",
          "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
+        // U+00E9 in 3 bytes, U+0800 in 4.
+        {"overlong 3 \xE0\x83\xA9 4 \xF0\x80\xA0\x80.d88",
+         "overlong 3 \\xE0\\x83\\xA9 4 \\xF0\\x80\\xA0\\x80.d88"},
         // Characters that would make the path read in another order, or
         // break its line: each byte escaped as a control's.
         {"rlo \xE2\x80\xAEgpj.d88", "rlo \\xE2\\x80\\xAEgpj.d88"},
@@ -303,8 +348,8 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         // Windows takes no '"', '\', control bytes or bytes that are no UTF-8 in a name.
-        if (windows &&
-            std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0") != std::string::npos) {
+        if (windows && std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0\xE0\xF0") !=
+                           std::string::npos) {
             continue;
         }
         const std::string path = dir.put(c.name, standardDisk(1).build());
@@ -324,7 +369,7 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
             hex += digits[static_cast<unsigned char>(*p) >> 4];
             hex += digits[static_cast<unsigned char>(*p) & 15];
         }
-        if (std::string(c.name).find_first_of("\xC0\xE9\xED\xFF") != std::string::npos) {
+        if (std::string(c.name).find_first_of("\xC0\xE0\xE9\xED\xF0\xFF") != std::string::npos) {
             EXPECT_EQ(document["pathBytes"], hex);
         } else {
             EXPECT_FALSE(document.contains("pathBytes"));
@@ -462,6 +507,8 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         const char* reason;
     } cases[] = {
         {Bytes{}, "the file is empty: it holds no 688-byte disk header"},
+        // One byte is no empty file.
+        {Bytes(1, 0x11), "bytes 0 to 0 are too few for a 688-byte disk header and are not read"},
         {Bytes(687, 0x11),
          "bytes 0 to 686 are too few for a 688-byte disk header and are not read"},
     };
@@ -485,6 +532,12 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         EXPECT_EQ(json["looksLikeD88"], false);
         EXPECT_EQ(json["remarks"], Json::array({c.reason}));
     }
+    // The one byte after an image's last is said as such.
+    const RunResult after =
+        d88list({dir.put("after.d88", concat({standardDisk(1).build(), Bytes(1, 0)}))}, dir.path());
+    EXPECT_EQ(lines(after.out).back(),
+              "remark: bytes 11088 to 11088 are too few for a 688-byte disk header and are not "
+              "read");
 }
 
 // What cannot be opened gives its reason in words: a directory, a missing
