@@ -152,9 +152,9 @@ void Lines::piece(const char* separator, const char* text, std::size_t length) {
     // A piece that no line could hold is broken where it stands, if its
     // first character fits there.
     const bool tooWide = columns > kColumns - continuation_;
-    const std::size_t first =
-        length == 0 ? 0 : text::columnsOf(text, text::clusterLength(text, length));
-    const bool fits = column_ + spaces + (tooWide ? first : columns) <= kColumns;
+    const std::size_t needed =
+        tooWide ? text::columnsOf(text, text::clusterLength(text, length)) : columns;
+    const bool fits = column_ + spaces + needed <= kColumns;
     if (fits || empty_) {
         out_.put(separator, spaces);
         column_ += spaces;
