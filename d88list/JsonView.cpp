@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
-#include "Names.h"
 #include "Views.h"
 #include "Words.h"
+#include "text/Names.h"
 
 namespace d88list {
 
@@ -135,9 +135,9 @@ void JsonView::begin(const FileFacts& file, const CutFacts (&)[kCutCount], const
     json_.key("format");
     json_.number(2);
     json_.key("file");
-    putPath(json_.beginString(), file.path, Escapes::kJson);
+    text::putPath(json_.beginString().textSink(), file.path, text::Escapes::kJson);
     json_.endString();
-    if (!isUtf8(file.path)) {
+    if (!text::isUtf8(file.path)) {
         json_.key("pathBytes");
         json_.hex(file.path, std::strlen(file.path));
     }
@@ -174,8 +174,8 @@ void JsonView::image(const ImageFacts& image) {
     json_.key("sameAs");
     json_.null();
     json_.key("name");
-    putDiskName(json_.beginString(), image.name, static_cast<std::size_t>(image.nameLength),
-                Escapes::kJson);
+    text::putDiskName(json_.beginString().textSink(), image.name,
+                      static_cast<std::size_t>(image.nameLength), text::Escapes::kJson);
     json_.endString();
     json_.key("nameBytes");
     json_.hex(image.name, static_cast<std::size_t>(image.nameLength));
@@ -303,7 +303,7 @@ void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     json_.key("errors");
     json_.beginArray();
     if (end.fileError != 0) {
-        putFileError(json_.beginString(), "read", end.path, end.fileError, Escapes::kJson);
+        putFileError(json_.beginString(), "read", end.path, end.fileError, text::Escapes::kJson);
         json_.endString();
     }
     json_.endArray();

@@ -96,7 +96,7 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         view.stopped(stop);
     }
     view.end(file, cuts, {path, fileError});
-    if (fileError != 0) putFileError(err, "read", path, fileError, Escapes::kText);
+    if (fileError != 0) putFileError(err, "read", path, fileError, text::Escapes::kText);
     return fileError == 0;
 }
 

@@ -13,15 +13,16 @@ const char* reasonText(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes) {
+void putFileError(Output& out, const char* what, const char* path, int error,
+                  text::Escapes escapes) {
     out.put("d88list: cannot ");
     out.put(what);
     out.put(' ');
-    putPath(out, path, escapes);
+    text::putPath(out.textSink(), path, escapes);
     out.put(": ");
     out.put(reasonText(error));
     // A JSON string holds the message without its line end.
-    if (escapes == Escapes::kText) out.put('\n');
+    if (escapes == text::Escapes::kText) out.put('\n');
 }
 
 }  // namespace d88list

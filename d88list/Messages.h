@@ -5,14 +5,15 @@
 // document alike.
 #pragma once
 
-#include "Names.h"
 #include "Output.h"
+#include "text/Names.h"
 
 namespace d88list {
 
 // "d88list: cannot WHAT PATH: REASON" with the path escaped as `escapes`; in text, a
 // line of its own.
-void putFileError(Output& out, const char* what, const char* path, int error, Escapes escapes);
+void putFileError(Output& out, const char* what, const char* path, int error,
+                  text::Escapes escapes);
 // The text of an error value of the reader or of the system (errno).
 const char* reasonText(int error);
 

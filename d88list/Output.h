@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/Sink.h"
+
 namespace d88list {
 
 class Output {
@@ -43,6 +45,13 @@ class Output {
     void putNumber(std::int64_t value);
     // Two upper-case hexadecimal digits.
     void putHex2(unsigned value);
+    // This output as the sink of a shown name or path (text/Names.h).
+    text::Sink textSink() {
+        return {[](void* self, const char* bytes, std::size_t length) {
+                    static_cast<Output*>(self)->put(bytes, length);
+                },
+                this};
+    }
 
     // Writes out what the buffer holds. After a failed write nothing more is
     // written; the failure is kept.

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
-#include "Names.h"
 #include "Views.h"
 #include "Words.h"
+#include "text/Columns.h"
+#include "text/Names.h"
 
 namespace d88list {
 
@@ -12,7 +13,7 @@ namespace {
 
 // Room for the longest piece: a path of the longest argument, every byte
 // shown as an escape.
-constexpr std::size_t kMaxPhrase = 4 * 132 * 1024 + 256;
+constexpr std::size_t kMaxPhrase = text::kMaxShownPerByte * 132 * 1024 + 256;
 char phraseBytes[kMaxPhrase];
 std::size_t phraseLength = 0;
 
@@ -21,10 +22,6 @@ void toPhrase(void*, const char* bytes, std::size_t length) {
     const std::size_t n = length < room ? length : room;
     std::memcpy(phraseBytes + phraseLength, bytes, n);
     phraseLength += n;
-}
-
-std::size_t utf8Length(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 // The bytes that a sector of size code `n` holds; -1 where no 32-bit size fits.
@@ -150,18 +147,19 @@ void Lines::piece(const char* separator, const char* text) {
 }
 
 void Lines::piece(const char* separator, const char* text, std::size_t length) {
-    const std::size_t separatorLength = std::strlen(separator);
-    const std::size_t columns = columnsOf(text, length);
-    // A piece that no line could hold is broken where it stands.
+    const std::size_t spaces = std::strlen(separator);
+    const std::size_t columns = text::columnsOf(text, length);
+    // A piece that no line could hold is broken where it stands, if its
+    // first character fits there.
     const bool tooWide = columns > kColumns - continuation_;
-    if (column_ + separatorLength + columns <= kColumns || empty_ || tooWide) {
-        out_.put(separator, separatorLength);
-        column_ += separatorLength;
+    const std::size_t needed =
+        tooWide ? text::columnsOf(text, text::clusterLength(text, length)) : columns;
+    const bool fits = column_ + spaces + needed <= kColumns;
+    if (fits || empty_) {
+        out_.put(separator, spaces);
+        column_ += spaces;
     } else {
-        std::size_t kept = separatorLength;
-        while (kept > 0 && separator[kept - 1] == ' ') --kept;
-        out_.put(separator, kept);
-        breakLine();
+        breakLine();  // the spaces are left out
     }
     if (column_ + columns <= kColumns) {
         out_.put(text, length);
@@ -169,11 +167,11 @@ void Lines::piece(const char* separator, const char* text, std::size_t length) {
         empty_ = false;
         return;
     }
-    // Wider than what is left of a whole line: broken between characters.
+    // Wider than what is left of a whole line: broken between characters,
+    // each with the marks that belong to it.
     for (std::size_t at = 0; at < length;) {
-        std::size_t n = utf8Length(static_cast<unsigned char>(text[at]));
-        if (n > length - at) n = length - at;
-        const std::size_t width = columnsOf(text + at, n);
+        const std::size_t n = text::clusterLength(text + at, length - at);
+        const std::size_t width = text::columnsOf(text + at, n);
         if (column_ + width > kColumns && !empty_) breakLine();
         out_.put(text + at, n);
         column_ += width;
@@ -214,7 +212,7 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     lines_.begin(0, 4);
     lines_.piece("", "file \"");
-    putPath(phrase_.out(), file.path, Escapes::kText);
+    text::putPath(phrase_.out().textSink(), file.path, text::Escapes::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
     Output& p = phrase_.out();
@@ -403,7 +401,8 @@ void TextView::image(const ImageFacts& image) {
     p.put(':');
     putWords(lines_, "", phrase_);
     p.put("name \"");
-    putDiskName(p, image.name, static_cast<std::size_t>(image.nameLength), Escapes::kText);
+    text::putDiskName(p.textSink(), image.name, static_cast<std::size_t>(image.nameLength),
+                      text::Escapes::kText);
     p.put("\",");
     lines_.piece(" ", phrase_.text(), phrase_.length());
     phrase_.clear();
@@ -480,14 +479,18 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     p.putNumber(track.offset);
     p.put(':');
     putWords(lines_, "", phrase_);
+    // The comma before the cut's words ends the piece before them, so that
+    // it is measured with that piece.
+    const bool cut = track.end == TrackEnd::kCut;
     if (track.unformatted) {
         p.put("unformatted, ");
         p.putNumber(track.count);
         p.put(track.count == 1 ? " header" : " headers");
         p.put(" of sector count 0 and no data");
+        if (cut) p.put(',');
         putWords(lines_, " ", phrase_);
     } else {
-        putRecords(track);
+        putRecords(track, cut);
     }
     switch (track.end) {
         case TrackEnd::kLastRecord:
@@ -496,7 +499,7 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
             p.put("... (cut after ");
             p.putNumber(kMaxTrackRecords);
             p.put(" records)");
-            putWords(lines_, ", ", phrase_);
+            putWords(lines_, " ", phrase_);
             break;
         case TrackEnd::kFileEnd:
             p.put(track.count == 0 ? "the file ends inside its first header"
@@ -521,7 +524,7 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     lines_.end();
 }
 
-void TextView::putRecords(const TrackFacts& track) {
+void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
     for (std::int32_t i = 0; i < track.count;) {
@@ -556,9 +559,10 @@ void TextView::putRecords(const TrackFacts& track) {
             p.put(" x");
             p.putNumber(same);
         }
-        lines_.piece(i == 0 ? " " : ", ", phrase_.text(), phrase_.length());
-        phrase_.clear();
         i += same > 1 ? same : run;
+        if (i < track.count || commaAfterLast) p.put(',');
+        lines_.piece(" ", phrase_.text(), phrase_.length());
+        phrase_.clear();
     }
 }
 

@@ -13,14 +13,15 @@
 #include "Facts.h"
 #include "JsonWriter.h"
 #include "Messages.h"
-#include "Names.h"
 #include "Output.h"
 
 namespace d88list {
 
-// Lines of text at most kColumns wide, as a terminal counts them: text is
-// added in pieces, and a piece that does not fit goes on to a continuation
-// line. A piece wider than a whole line is broken between characters.
+// Lines of text at most kColumns wide, as a terminal counts them
+// (text/Columns.h): text is added in pieces, and a piece that does not fit
+// goes on to a continuation line. A piece wider than a continuation line is
+// broken between characters. Punctuation between pieces ends the piece
+// before it, so that it is measured with it.
 class Lines {
   public:
     static constexpr std::size_t kColumns = 100;
@@ -28,8 +29,8 @@ class Lines {
     // Starts a line with `indent` spaces; its continuation lines get
     // `continuation` spaces.
     void begin(std::size_t indent, std::size_t continuation);
-    // `separator` (", ", "; ", " " or "") then `length` bytes of `text`; at a
-    // line break the separator's trailing space is left out.
+    // `separator` (" " or "") then `length` bytes of `text`; at a line
+    // break the separator is left out.
     void piece(const char* separator, const char* text, std::size_t length);
     void piece(const char* separator, const char* text);
     // Ends the line.
@@ -77,7 +78,8 @@ class TextView {
   private:
     void flushImageRun();
     void flushTrackRun();
-    void putRecords(const TrackFacts& track);
+    // The records, each a piece; a comma after the last when `commaAfterLast`.
+    void putRecords(const TrackFacts& track, bool commaAfterLast);
 
     Output& out_;
     Lines lines_;

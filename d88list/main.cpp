@@ -15,8 +15,8 @@
 
 #include "Listing.h"
 #include "Messages.h"
-#include "Names.h"
 #include "d88/D88Reader.h"
+#include "text/Names.h"
 #include "tool/Streams.h"
 
 namespace {
@@ -42,7 +42,7 @@ int usageError(d88list::Output& err, const char* what, const char* option = null
     err.put(what);
     if (option != nullptr) {
         err.put(" '");
-        d88list::putPath(err, option, d88list::Escapes::kText);
+        text::putPath(err.textSink(), option, text::Escapes::kText);
         err.put('\'');
     }
     err.put('\n');
@@ -113,7 +113,7 @@ int run(int argc, const char* const* argv) {
     if (json && map) return usageError(err, "--json and --map cannot be given together");
     if (path == nullptr) return usageError(err, "missing file name");
     if (!reader.open(path)) {
-        d88list::putFileError(err, "open", path, reader.getFileError(), d88list::Escapes::kText);
+        d88list::putFileError(err, "open", path, reader.getFileError(), text::Escapes::kText);
         err.flush();
         return 1;
     }

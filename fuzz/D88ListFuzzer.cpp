@@ -3,8 +3,8 @@
 // Fuzz target of d88list's facts and views: any file is listed in each
 // view, into memory, and the listing keeps its promises: it ends, it stays
 // within its bound, the text is valid UTF-8 with no control character but
-// the line feed and no line wider than 100 columns (counted in bytes here,
-// which is never less), and a listing is the same when made again.
+// the line feed and no line of the text or the map wider than 100 columns
+// as the width table counts them, and a listing is the same when made again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "d88/D88Reader.h"
 #include "d88list/Listing.h"
 #include "d88list/Output.h"
+#include "text/Columns.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ bool readable(const std::string& text) {
     return true;
 }
 
+// No line passes 100 columns.
+bool narrow(const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (text::columnsOf(text.data() + start, end - start) > 100) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,12 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = listed(reader, d88list::View::kText);
     FUZZ_CHECK(text.size() <= 5 * size + 256 * 1024);
     FUZZ_CHECK(readable(text));
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        // Bytes are never fewer than columns, but wide characters take 3
-        // bytes for 2 columns: 150 bytes bound a 100-column line.
-        FUZZ_CHECK(end - start <= 150);
-    }
+    FUZZ_CHECK(narrow(text));
     FUZZ_CHECK(listed(reader, d88list::View::kText) == text);
     const std::string json = listed(reader, d88list::View::kJson);
     FUZZ_CHECK(json.size() <= 10 * size + 2048 * 1024);
@@ -75,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string map = listed(reader, d88list::View::kMap);
     FUZZ_CHECK(map.size() <= 5 * size + 256 * 1024);
     FUZZ_CHECK(readable(map));
+    FUZZ_CHECK(narrow(map));
     return 0;
 }

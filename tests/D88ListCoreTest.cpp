@@ -3,14 +3,25 @@
 // The listing as a library: listFile renders into memory through an
 // Output that writes to a sink function, as a front end without a console
 // (the web page) calls it, and gives the very bytes that d88list prints.
+// Its pieces on their own: the lines of the text, the JSON writer's
+// strings and the words of a failure; and the width of the lines of any
+// file.
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
+#include "d88/D88Reader.h"
+#include "d88list/JsonWriter.h"
 #include "d88list/Listing.h"
 #include "d88list/Messages.h"
 #include "d88list/Output.h"
+#include "d88list/Views.h"
+#include "text/Columns.h"
+#include "text/Names.h"
 
 namespace {
 
@@ -51,12 +62,205 @@ TEST(D88ListCoreTest, ListsIntoMemoryWhatTheProgramPrints) {
     }
 }
 
-// The reasons of the messages: the system's words for an errno value, and
-// words for what has no system code, never strerror(0)'s "Success".
-TEST(D88ListCoreTest, ReasonsHaveWordsEvenWithoutASystemCode) {
+// A string of the JSON writer is one string whatever it holds: a quote, a
+// backslash and the control characters are escaped, at its start as after it.
+TEST(D88ListCoreTest, JsonStringsEscapeQuotesBackslashesAndControls) {
+    const struct {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"a \"quoted\" word", "\"a \\\"quoted\\\" word\""},
+        {"\"", "\"\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"\x01 \x1F \x7F", "\"\\u0001 \\u001F \\u007F\""},
+        {"\x1B\"", "\"\\u001B\\\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string written;
+        d88list::Output out(append, &written);
+        d88list::JsonWriter json(out);
+        json.string(c.text);
+        out.flush();
+        EXPECT_EQ(written, c.json);
+        EXPECT_EQ(nlohmann::json::parse(written), c.text);
+    }
+}
+
+// A failure that carries no code of the system is an unknown error, never
+// the words of code 0 ("Success").
+TEST(D88ListCoreTest, FailureWithoutACodeIsUnknown) {
+    EXPECT_STREQ(d88list::reasonText(0), "unknown error");
     EXPECT_STREQ(d88list::reasonText(EIO), std::strerror(EIO));
     EXPECT_STREQ(d88list::reasonText(D88Reader::kNotAFile), "not a regular file or block device");
-    EXPECT_STREQ(d88list::reasonText(0), "unknown error");
+    std::string written;
+    d88list::Output out(append, &written);
+    d88list::putFileError(out, "read", "disk.d88", 0, text::Escapes::kText);
+    out.flush();
+    EXPECT_EQ(written, "d88list: cannot read disk.d88: unknown error\n");
+}
+
+// `count` kana of two columns (three bytes) each.
+std::string kana(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "ア";
+    return text;
+}
+
+// Lines measure in columns, not bytes: a piece that a continuation line
+// holds goes there whole, and one that no continuation line holds is
+// broken where it stands, between characters, at the columns' limit.
+TEST(D88ListCoreTest, LinesMeasurePiecesInColumns) {
+    const struct {
+        const char* what;
+        std::string piece;
+        std::string lines;
+    } cases[] = {
+        // 96 columns in 144 bytes: just what a continuation line holds.
+        {"a piece as wide as a continuation line", kana(48), "0123456789\n    " + kana(48) + "\n"},
+        // 98 columns: wider than a continuation line, narrower than a line.
+        {"a piece wider than a continuation line", kana(49),
+         "0123456789 " + kana(44) + "\n    " + kana(5) + "\n"},
+        {"a piece wider than two lines", kana(100),
+         "0123456789 " + kana(44) + "\n    " + kana(48) + "\n    " + kana(8) + "\n"},
+        {"a narrow piece", "abc", "0123456789 abc\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string written;
+        d88list::Output out(append, &written);
+        d88list::Lines lines(out);
+        lines.begin(0, 4);
+        lines.piece("", "0123456789");
+        lines.piece(" ", c.piece.data(), c.piece.size());
+        lines.end();
+        out.flush();
+        EXPECT_EQ(written, c.lines);
+    }
+}
+
+// A line is broken after a character with its marks, never between them,
+// and an emoji that U+FE0F shows as emoji takes its two columns.
+TEST(D88ListCoreTest, LinesKeepMarksWithTheirCharacters) {
+    const struct {
+        const char* what;
+        const char* unit;
+        int count, first;  // units, and those on the first line
+    } cases[] = {
+        {"e and a combining acute accent", "e\xCC\x81", 120, 100},
+        {"a heart shown as emoji", "\xE2\x9D\xA4\xEF\xB8\x8F", 60, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string piece, first, second;
+        for (int i = 0; i < c.count; ++i) (i < c.first ? first : second) += c.unit;
+        piece = first + second;
+        std::string written;
+        d88list::Output out(append, &written);
+        d88list::Lines lines(out);
+        lines.begin(0, 4);
+        lines.piece("", piece.data(), piece.size());
+        lines.end();
+        out.flush();
+        EXPECT_EQ(written, first + "\n    " + second + "\n");
+    }
+}
+
+// A random file for the listing: a name of random bytes, random tracks of
+// random records with every kind of mark, size and run, and now and then a
+// second image, or an end that cuts the last track short.
+Bytes randomFile(std::mt19937& random) {
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto byte = [&](std::uint32_t n) { return static_cast<std::uint8_t>(below(n)); };
+    std::vector<Bytes> images;
+    for (std::uint32_t image = 0, count = 1 + (below(4) == 0); image < count; ++image) {
+        std::string name;
+        for (int i = 0; i < 16; ++i) name += static_cast<char>(byte(256));
+        D88ImageBuilder builder;
+        builder.name(name).mediaType(byte(5) * 0x10);
+        for (std::uint32_t track = 0, tracks = 1 + below(12); track < tracks; ++track) {
+            std::vector<SectorRecord> records;
+            const std::uint8_t c = byte(100), h = byte(2), n = byte(4);
+            std::uint8_t r = static_cast<std::uint8_t>(1 + below(200));
+            for (std::uint32_t i = 0, length = below(60); i < length; ++i) {
+                // Runs of R, repeats and jumps alike.
+                r = static_cast<std::uint8_t>(below(3) == 0 ? r + below(30) : r + 1 - below(2));
+                const std::uint8_t code = below(8) == 0 ? byte(256) : n;
+                std::int32_t size = below(4) == 0 ? static_cast<std::int32_t>(below(1200)) : -1;
+                if (size < 0 && code > 7) size = static_cast<std::int32_t>(below(300));
+                SectorRecord record =
+                    sector(below(8) == 0 ? byte(256) : c, h, r, code,
+                           static_cast<std::uint16_t>(below(8) == 0 ? 0 : 60), size);
+                const std::uint8_t statuses[] = {0, 0, 0, 0, 0x10, 0xA0, 0xB0, 0xE0, 0xF0, 0x42};
+                record.status = statuses[below(sizeof statuses)];
+                record.deleted = below(6) == 0 ? (below(2) == 0 ? 0x10 : byte(256)) : 0;
+                record.density = below(6) == 0 ? (below(2) == 0 ? 0x40 : byte(256)) : 0;
+                records.push_back(record);
+            }
+            builder.track(static_cast<int>(below(164)), records);
+        }
+        images.push_back(builder.build());
+    }
+    Bytes file = concat(images);
+    if (below(3) == 0) file.resize(file.size() - below(static_cast<std::uint32_t>(file.size())));
+    return file;
+}
+
+// A path of random characters of every width: wide, ambiguous, emoji,
+// combining marks, and those that are shown escaped.
+std::string randomName(std::mt19937& random) {
+    static const char* const units[] = {
+        "a",
+        "Z9 ",
+        "ゲーム",
+        "漢字",
+        "ｹﾞｰﾑ",
+        "★○①",
+        "αβ─│",
+        "Жé",
+        "\xF0\x9F\x92\xBE",
+        "e\xCC\x81",
+        "\x1B",
+        "\xE2\x80\xAE",
+        "\xE2\x9D\xA4\xEF\xB8\x8F",
+        "\\\"",
+        "\xEF\xBC\xA1",
+    };
+    std::string name;
+    const std::size_t length = 1 + random() % 200;
+    while (name.size() < length) name += units[random() % (sizeof units / sizeof units[0])];
+    return name;
+}
+
+// However the file is made and whatever its path, no line of the text or
+// of the map passes 100 columns, as the width table counts them.
+TEST(D88ListCoreTest, NoLineOfRandomFilesPasses100Columns) {
+    std::mt19937 random(20261225);
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = randomName(random) + ".d88";
+        char shown[4 * 256];
+        text::showPath(name.c_str(), shown, sizeof shown);
+        SCOPED_TRACE("file " + std::to_string(i) + ": " + shown);
+        const std::string disk = dir.put(name, randomFile(random));
+        for (const d88list::View view : {d88list::View::kText, d88list::View::kMap}) {
+            static D88Reader reader;
+            ASSERT_TRUE(reader.open(disk.c_str()));
+            std::string listed, errors;
+            d88list::Output out(append, &listed);
+            d88list::Output err(append, &errors);
+            d88list::listFile(reader, disk.c_str(), view, out, err);
+            out.flush();
+            reader.close();
+            std::size_t start = 0;
+            for (std::size_t end; (end = listed.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                const std::size_t columns = text::columnsOf(listed.data() + start, end - start);
+                EXPECT_LE(columns, 100u) << listed.substr(start, end - start);
+            }
+        }
+    }
 }
 
 }  // namespace

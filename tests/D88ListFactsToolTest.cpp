@@ -179,6 +179,17 @@ std::vector<FactCase> factCases() {
                                   "before this sector's record\n"));
              EXPECT_TRUE(contains(listing, "  tracks 49 to 79: beyond the end of the file\n"));
          }},
+        // The record holds fewer bytes than the chunk: what is missing is
+        // counted in its own bytes.
+        {"the file's end inside a sector stored short",
+         cutAt(toolDisk({{48, halved}}), dataOf(48, 0) + 300),
+         [](const Json& json, const std::string& listing) {
+             EXPECT_EQ(json["cuts"][0]["stop"]["reason"], "file end");
+             EXPECT_TRUE(contains(listing,
+                                  "  OP: not written: sector 24 0 1 3 (track 48): the file ends "
+                                  "inside this sector (300 of 512 bytes)\n"))
+                 << listing;
+         }},
         {"a record stored short", toolDisk({{48, halved}}),
          [](const Json& json, const std::string& listing) {
              EXPECT_EQ(json["cuts"][0]["stop"]["reason"], "short sector");
@@ -254,6 +265,8 @@ std::vector<FactCase> factCases() {
              for (std::size_t t = 1; t < 164; ++t) {
                  EXPECT_EQ(tracks[t]["sameAs"], Json::parse(R"({"image": 0, "track": 0})"));
                  EXPECT_EQ(tracks[t]["sectors"], Json::array());
+                 // A track that is an earlier one has no end of its own.
+                 EXPECT_TRUE(tracks[t]["end"].is_null()) << tracks[t];
              }
              EXPECT_TRUE(contains(listing, "\n  tracks 1 to 163: the same as tracks 0 to 162\n") ||
                          contains(listing,

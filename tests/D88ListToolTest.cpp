@@ -17,6 +17,7 @@
 
 #include "D88ListSupport.h"
 #include "d88/D88Format.h"
+#include "text/Columns.h"
 
 using namespace d88;  // the format's constants and helpers
 
@@ -109,6 +110,42 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     EXPECT_TRUE(readableText(result.out));
 }
 
+// Each media type and sector status that a D88 writer sets is named by
+// its own name.
+TEST(D88ListToolTest, CodesAreNamedInWords) {
+    TempDir dir;
+    std::vector<SectorRecord> marked;
+    const std::uint8_t statuses[] = {0x10, 0xA0, 0xB0, 0xE0, 0xF0};
+    for (std::uint8_t r = 1; r <= 5; ++r) {
+        marked.push_back(sector(0, 0, r, 1, 5));
+        marked.back().status = statuses[r - 1];
+    }
+    std::vector<Bytes> images;
+    for (const unsigned type : {0x00u, 0x10u, 0x20u, 0x30u, 0x40u}) {
+        images.push_back(
+            D88ImageBuilder().mediaType(static_cast<std::uint8_t>(type)).track(0, marked).build());
+    }
+    const std::string disk = dir.put("disk.d88", concat(images));
+    const RunResult text = d88list({disk}, dir.path());
+    ASSERT_EQ(text.status, 0);
+    std::string joined;
+    for (const std::string& line : joinedLines(text.out)) joined += line + "\n";
+    const char* const media[] = {"2D (0x00)", "2DD (0x10)", "2HD (0x20)", "1D (0x30)",
+                                 "1DD (0x40)"};
+    for (const char* name : media) {
+        EXPECT_NE(joined.find(std::string("\", media ") + name + ", disk size"), std::string::npos)
+            << name << "\n"
+            << joined;
+    }
+    EXPECT_NE(joined.find(": 0 0 1 1 [deleted data], 0 0 2 1 [ID CRC error], 0 0 3 1 [data CRC "
+                          "error], 0 0 4 1 [no address mark], 0 0 5 1 [no data mark]\n"),
+              std::string::npos)
+        << joined;
+    const Json json = parseJson(d88list({"--json", disk}, dir.path()).out);
+    const char* const names[] = {"2D", "2DD", "2HD", "1D", "1DD"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(json["images"][i]["mediaName"], names[i]);
+}
+
 // The remark on a disk size says what really follows it: the chain ends
 // only where it does.
 TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
@@ -197,18 +234,23 @@ TEST(D88ListToolTest, UnformattedTracksCollapseAndEndlessOnesAreCut) {
 TEST(D88ListToolTest, RecordsThatDifferAreNeverCollapsed) {
     TempDir dir;
     std::vector<SectorRecord> records = {
-        sector(0, 0, 1, 3, 9),       sector(0, 0, 2, 3, 9), sector(0, 0, 3, 3, 9),
-        sector(0, 0, 4, 3, 9, 1000), sector(0, 0, 5, 3, 9), sector(0, 0, 6, 3, 9),
-        sector(0, 0, 7, 3, 9),       sector(0, 0, 7, 3, 9), sector(0, 0, 7, 3, 9)};
+        sector(0, 0, 1, 3, 13),       sector(0, 0, 2, 3, 13),      sector(0, 0, 3, 3, 13),
+        sector(0, 0, 4, 3, 13, 1000), sector(0, 0, 5, 3, 13),      sector(0, 0, 6, 3, 13),
+        sector(0, 0, 7, 3, 13),       sector(0, 0, 7, 3, 13),      sector(0, 0, 7, 3, 13),
+        sector(0, 0, 8, 3, 13),       sector(0, 0, 8, 3, 13, 512), sector(0, 0, 9, 3, 13),
+        sector(0, 0, 9, 3, 13)};
     records[1].status = 0xB0;
     records[5].density = 0x40;
     records[8].status = 0x01;
+    records[12].density = 0x40;  // one ID, FM after MFM
     const RunResult result =
         d88list({dir.put("disk.d88", D88ImageBuilder().track(0, records).build())}, dir.path());
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("  track 0 at offset 688: 0 0 1 3, 0 0 2 3 [data CRC error], "
                               "0 0 3 3, 0 0 4 3 [1000 bytes], 0 0 5 3,\n"
-                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01]\n"),
+                              "    0 0 6 3 [FM], 0 0 7 3 x2, 0 0 7 3 [status 0x01], 0 0 8 3, "
+                              "0 0 8 3 [512 bytes], 0 0 9 3,\n"
+                              "    0 0 9 3 [FM]\n"),
               std::string::npos)
         << result.out;
 }
@@ -242,6 +284,7 @@ TEST(D88ListToolTest, NamesDecodeAsShiftJisAndEscapeTheRest) {
          "B",
          "A\\x1FB", "A\\u001FB"},
         {"the last lead bytes of each row block", "\x9F\x40\xFC\x40", "檗髜", "檗髜"},
+        {"the last trail byte", "\x81\xFC\x88\xFC", "◯蔭", "◯蔭"},
         {"the invalid pair 81 7F", "\x81\x7F", "\\x81\\x7F", "\xEF\xBF\xBD\\u007F"},
     };
     for (const auto& c : cases) {
@@ -282,13 +325,32 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         {"latin1 \xE9 \xFF.d88", "latin1 \\xE9 \\xFF.d88"},
         {"overlong \xC0\xAF surrogate \xED\xA0\x80.d88",
          "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80.d88"},
+        // U+00E9 in 3 bytes, U+0800 in 4.
+        {"overlong 3 \xE0\x83\xA9 4 \xF0\x80\xA0\x80.d88",
+         "overlong 3 \\xE0\\x83\\xA9 4 \\xF0\\x80\\xA0\\x80.d88"},
+        // Characters that would make the path read in another order, or
+        // break its line: each byte escaped as a control's.
+        {"rlo \xE2\x80\xAEgpj.d88", "rlo \\xE2\\x80\\xAEgpj.d88"},
+        {"marks \xD8\x9C \xE2\x80\x8E \xE2\x80\x8F.d88",
+         "marks \\xD8\\x9C \\xE2\\x80\\x8E \\xE2\\x80\\x8F.d88"},
+        {"embeddings \xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD.d88",
+         "embeddings \\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD.d88"},
+        {"isolates \xE2\x81\xA6"
+         "a\xE2\x81\xA9 \xE2\x81\xA7"
+         "b\xE2\x81\xA8.d88",
+         "isolates \\xE2\\x81\\xA6a\\xE2\\x81\\xA9 \\xE2\\x81\\xA7b\\xE2\\x81\\xA8.d88"},
+        {"separators \xE2\x80\xA8 \xE2\x80\xA9.d88",
+         "separators \\xE2\\x80\\xA8 \\xE2\\x80\\xA9.d88"},
+        // Their neighbours are shown as they are: U+2027, U+202F, U+206A.
+        {"neighbours \xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xAA.d88",
+         "neighbours \xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xAA.d88"},
     };
     const bool windows = crlfTextStreams();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         // Windows takes no '"', '\', control bytes or bytes that are no UTF-8 in a name.
-        if (windows &&
-            std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0") != std::string::npos) {
+        if (windows && std::string(c.name).find_first_of("\"\\\x1B\x7F\xC2\xE9\xC0\xE0\xF0") !=
+                           std::string::npos) {
             continue;
         }
         const std::string path = dir.put(c.name, standardDisk(1).build());
@@ -308,10 +370,14 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
             hex += digits[static_cast<unsigned char>(*p) >> 4];
             hex += digits[static_cast<unsigned char>(*p) & 15];
         }
-        if (std::string(c.name).find_first_of("\xC0\xE9\xED\xFF") != std::string::npos) {
+        if (std::string(c.name).find_first_of("\xC0\xE0\xE9\xED\xF0\xFF") != std::string::npos) {
             EXPECT_EQ(document["pathBytes"], hex);
         } else {
             EXPECT_FALSE(document.contains("pathBytes"));
+            // The JSON keeps the real path, with the characters that the
+            // text escapes written as \uNNNN.
+            EXPECT_EQ(document["file"], c.name);
+            EXPECT_TRUE(readableText(json.out)) << json.out;
         }
 
         const std::string missing = std::string("missing ") + c.name;
@@ -321,47 +387,58 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
                                    std::strerror(ENOENT) + "\n");
         EXPECT_TRUE(readableText(refused.err));
     }
+    // In the JSON the escapes are the characters' own, as \uNNNN.
+    const RunResult json = d88list({"--json", "rlo \xE2\x80\xAEgpj.d88"}, dir.path());
+    EXPECT_NE(json.out.find("\"file\":\"rlo \\u202Egpj.d88\""), std::string::npos) << json.out;
+    const RunResult separators =
+        d88list({"--json", "separators \xE2\x80\xA8 \xE2\x80\xA9.d88"}, dir.path());
+    EXPECT_NE(separators.out.find("\"file\":\"separators \\u2028 \\u2029.d88\""), std::string::npos)
+        << separators.out;
 }
 
-// The columns a terminal gives a line: 2 for each character of three UTF-8
-// bytes (the kana and kanji here), 1 for any other.
-std::size_t columns(const std::string& line) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < line.size();) {
-        const unsigned char lead = static_cast<unsigned char>(line[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        count += length == 3 ? 2 : 1;
-        at += length;
-    }
-    return count;
-}
-
-// However long a path or however wide a name, no line passes 100 columns.
+// However long a path, whatever the width of its characters, and however
+// wide a name, no line passes 100 columns as a terminal counts them.
 TEST(D88ListToolTest, LinesStayWithin100Columns) {
-    TempDir dir;
-    std::string folder;
-    for (int i = 0; i < 20; ++i) folder += "ゲーム";
-    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
-    const std::string name = folder + "/" + folder + ".d88";
-    // Sixteen bytes of Shift-JIS kanji, and sixteen bytes that all escape.
-    for (const char* stored :
-         {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A",
-          "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"}) {
-        dir.put(name, concat({standardDisk(2).name(stored).build(), Bytes(100, 1)}));
-        for (const char* view : {"", "--map"}) {
-            std::vector<std::string> args = {name};
-            if (*view != '\0') args.insert(args.begin(), view);
-            const RunResult result = d88list(args, dir.path());
-            ASSERT_EQ(result.status, 0) << result.err;
-            for (const std::string& line : lines(result.out)) {
-                EXPECT_LE(columns(line), 100u) << line;
+    const struct {
+        const char* what;
+        const char* unit;  // a folder of these, and a file of the same name in it
+        int count;
+    } paths[] = {
+        {"ASCII", "disk", 60},
+        {"kana", "ゲーム", 20},
+        {"kanji", "漢字", 30},
+        {"ambiguous symbols", "★○①αβ─│", 12},
+        {"emoji", "💾", 60},
+        {"emoji shown as emoji by U+FE0F", "\xE2\x9D\xA4\xEF\xB8\x8F", 40},
+        {"combining marks", "e\xCC\x81", 80},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        TempDir dir;
+        std::string folder;
+        for (int i = 0; i < p.count; ++i) folder += p.unit;
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+        const std::string name = folder + "/" + folder + ".d88";
+        // Sixteen bytes of Shift-JIS kanji, and sixteen bytes that all escape.
+        for (const char* stored :
+             {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A",
+              "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"}) {
+            dir.put(name, concat({standardDisk(2).name(stored).build(), Bytes(100, 1)}));
+            for (const char* view : {"", "--map"}) {
+                std::vector<std::string> args = {name};
+                if (*view != '\0') args.insert(args.begin(), view);
+                const RunResult result = d88list(args, dir.path());
+                ASSERT_EQ(result.status, 0) << result.err;
+                for (const std::string& line : lines(result.out)) {
+                    EXPECT_LE(text::columnsOf(line.data(), line.size()), 100u) << line;
+                }
+                // The path is all there, broken across lines.
+                std::string joined;
+                for (const std::string& line : lines(result.out)) {
+                    joined += line.rfind("    ", 0) == 0 ? line.substr(4) : line;
+                }
+                EXPECT_NE(joined.find(name), std::string::npos);
             }
-            // The path is all there, broken across lines.
-            std::string joined;
-            for (const std::string& line : lines(result.out)) {
-                joined += line.rfind("    ", 0) == 0 ? line.substr(4) : line;
-            }
-            EXPECT_NE(joined.find(name), std::string::npos);
         }
     }
 }
@@ -446,6 +523,8 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         const char* reason;
     } cases[] = {
         {Bytes{}, "the file is empty: it holds no 688-byte disk header"},
+        // One byte is no empty file.
+        {Bytes(1, 0x11), "bytes 0 to 0 are too few for a 688-byte disk header and are not read"},
         {Bytes(687, 0x11),
          "bytes 0 to 686 are too few for a 688-byte disk header and are not read"},
     };
@@ -469,6 +548,12 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         EXPECT_EQ(json["looksLikeD88"], false);
         EXPECT_EQ(json["remarks"], Json::array({c.reason}));
     }
+    // The one byte after an image's last is said as such.
+    const RunResult after =
+        d88list({dir.put("after.d88", concat({standardDisk(1).build(), Bytes(1, 0)}))}, dir.path());
+    EXPECT_EQ(lines(after.out).back(),
+              "remark: bytes 11088 to 11088 are too few for a 688-byte disk header and are not "
+              "read");
 }
 
 // What cannot be opened gives its reason in words: a directory, a missing

@@ -137,6 +137,98 @@ TEST(D88ListViewsToolTest, MapRowsWrapWithinTheLine) {
         << map.out;
 }
 
+// A cell for each kind of record, the most severe mark first: a record
+// longer than its size code is no short one.
+TEST(D88ListViewsToolTest, MapCellsShowEachKindOfRecord) {
+    TempDir dir;
+    std::vector<SectorRecord> records = {
+        sector(0, 0, 1, 1, 9), sector(0, 0, 2, 1, 9, 1024), sector(0, 0, 3, 1, 9, 100),
+        sector(0, 0, 4, 1, 0), sector(0, 0, 5, 1, 9),       sector(0, 0, 6, 1, 9),
+        sector(0, 0, 7, 1, 9), sector(0, 0, 8, 1, 9),       sector(0, 0, 9, 1, 9)};
+    records[4].deleted = 0x10;
+    records[5].density = 0x40;
+    records[6].status = 0xB0;
+    records[7].status = 0xA0;
+    records[7].deleted = 0x10;
+    records[8].deleted = 0x10;
+    records[8].density = 0x40;
+    dir.put("disk.d88", D88ImageBuilder().track(0, records).build());
+    const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
+    EXPECT_EQ(map.status, 0);
+    EXPECT_NE(map.out.find("\n    0.0 ..s0dfxxd\n"), std::string::npos) << map.out;
+}
+
+// A track whose read failed ends its row with the mark of a failed read,
+// where the JSON of the same failure ends it with "read error".
+TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    const std::string disk = dir.put("disk.d88", standardDisk(4, 16).build());
+    const long reads = preadCount(d88listPath(), {"--map", disk}, dir.path());
+    ASSERT_GE(reads, 3);
+    int marked = 0;
+    for (long call = 2; call <= reads; ++call) {
+        SCOPED_TRACE("pread " + std::to_string(call));
+        const RunResult json =
+            runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(call, false));
+        const Json document = parseJson(json.out);
+        ASSERT_TRUE(document.is_object()) << json.out;
+        const RunResult map =
+            runProgram(d88listPath(), {"--map", disk}, dir.path(), preadFault(call, false));
+        EXPECT_EQ(map.status, 1);
+        // An image whose header could not be read has no tracks.
+        if (document["images"].empty() || !document["images"][0].contains("tracks")) continue;
+        for (const Json& track : document["images"][0]["tracks"]) {
+            const int index = track["index"];
+            std::string label = std::to_string(index / 2) + "." + std::to_string(index % 2) + " ";
+            label.insert(0, 7 - label.size() + 1, ' ');
+            const std::size_t row = map.out.find("\n" + label);
+            ASSERT_NE(row, std::string::npos) << label << "\n" << map.out;
+            const std::string line = map.out.substr(row + 1, map.out.find('\n', row + 1) - row - 1);
+            const bool failed = track["end"] == "read error";
+            EXPECT_EQ(line.back() == '!', failed) << line;
+            marked += failed;
+        }
+    }
+    EXPECT_GT(marked, 0);
+}
+
+// The remark that the listing was cut, because it would grow too large for
+// the file, is said once, where the listing stops.
+TEST(D88ListViewsToolTest, ListingCutIsSaidOnce) {
+    TempDir dir;
+    // Headers with every note and no data: each record takes more bytes of
+    // the text than of the file. 48 tracks of 1024 of them pass the text's
+    // bound of 5 bytes a byte and 96 KiB.
+    D88ImageBuilder builder;
+    for (int track = 0; track < 48; ++track) {
+        std::vector<SectorRecord> records;
+        for (int i = 0; i < 1024; ++i) {
+            SectorRecord record = sector(255, 255, static_cast<std::uint8_t>(2 * i), 255, 0, 0);
+            record.deleted = 0xFF;
+            record.density = 0xFF;
+            record.status = 0xFF;
+            records.push_back(record);
+        }
+        records[0].data = Bytes(1, 0);  // not all empty: no unformatted track
+        builder.track(track, records);
+    }
+    const std::string disk = dir.put("disk.d88", builder.build());
+    const RunResult result = d88list({disk}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    std::size_t said = 0;
+    for (std::size_t at = 0;
+         (at = result.out.find("the listing stops before", at)) != std::string::npos; ++at) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u);
+    const std::vector<std::string> all = lines(result.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().rfind("remark: the listing stops before image 0 track ", 0), 0u)
+        << all.back();
+}
+
 // On a terminal the map is in colour, unless NO_COLOR is set; the terminal
 // comes from script(1), where it is there.
 TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
@@ -154,6 +246,9 @@ TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
     ASSERT_EQ(terminal.status, 0) << terminal.err;
     EXPECT_NE(terminal.out.find("\x1B[1;32mO\x1B[0m"), std::string::npos) << terminal.out;
     EXPECT_NE(terminal.out.find("\x1B[31mc\x1B[0m"), std::string::npos) << terminal.out;
+    // A deleted record and an FM one, each in its own colour.
+    EXPECT_NE(terminal.out.find("\x1B[35mo\x1B[0m"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\x1B[36mf\x1B[0m"), std::string::npos) << terminal.out;
 
     RunOptions noColour;
     noColour.env = {{"NO_COLOR", "1"}};

@@ -397,6 +397,31 @@ TEST_F(QuorbelToolTest, ReadErrorGivesTheReasonOfTheReadThatFailed) {
     }
 }
 
+// A message shows the D88 file's path as d88list does: no byte of a name
+// reaches the terminal as a control (ESC, BEL), and no character makes the
+// message read in another order (U+202E, RIGHT-TO-LEFT OVERRIDE).
+TEST_F(QuorbelToolTest, ReadErrorMessageEscapesThePath) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"title \x1B]0;x\x07 bell.d88", "title \\x1B]0;x\\x07 bell.d88"},
+        {"rlo \xE2\x80\xAEgpj.d88", "rlo \\xE2\\x80\\xAEgpj.d88"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string disk = inputs.put(c.name, standardDisk().build());
+        // The first read is the enumeration's: the one after it fails.
+        const RunResult result =
+            runProgram(quorbelPath(), {disk}, work.path(), preadFault(2, false));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "quorbel: cannot read " + inputs.path() + "/" + c.shown + ": " +
+                                  std::strerror(EIO) + "\n");
+    }
+}
+
 // A standard output that fails gives its reason: a full disk, and a write
 // that is refused with EINVAL, which is no broken pipe on Windows either.
 TEST_F(QuorbelToolTest, StandardOutputThatCannotBeWrittenIsReported) {

@@ -38,6 +38,12 @@ bool isBrokenPipe(int error, unsigned long systemError) {
 #endif
 }
 
+const char* shownPath(const char* path) {
+    static char shown[text::kMaxShownPerByte * kMaxPath + 1];
+    text::showPath(path, shown, sizeof shown);
+    return shown;
+}
+
 void putError(const char* text, std::size_t length) {
 #ifdef _WIN32
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));

@@ -7,8 +7,12 @@
 
 #include <cstddef>
 
-// Room for one message: the longest path an argument can carry, and the words.
-constexpr std::size_t kMaxMessage = 132 * 1024;
+#include "text/Names.h"
+
+// Room for the longest path that an argument can carry.
+constexpr std::size_t kMaxPath = 132 * 1024;
+// Room for one message: that path shown with every byte escaped, and the words.
+constexpr std::size_t kMaxMessage = text::kMaxShownPerByte * kMaxPath + 1024;
 
 // Makes a write to a closed pipe fail with EPIPE, where it would end the
 // process by SIGPIPE (POSIX systems); nothing elsewhere.
@@ -26,6 +30,11 @@ unsigned long lastSystemError();
 // ERROR_PIPE_NOT_CONNECTED (no reader on the other end; also wine's word for
 // the host's EPIPE).
 bool isBrokenPipe(int error, unsigned long systemError);
+
+// `path` as the messages show it: escaped as d88list's listing shows it
+// (text/Names.h), so that no byte of a name reaches the terminal as a
+// control. In storage that the next call overwrites.
+const char* shownPath(const char* path);
 
 // Writes `length` bytes of UTF-8 text to standard error. A Windows console
 // gets them as wide text; anything else gets the bytes as they are.

@@ -73,7 +73,7 @@ void announce(const char* fileName) {
 
 // The refusal of an output that is the D88 file: the disk would be lost.
 void refuseTheD88File(const CutEntry& entry) {
-    report("quorbel: cannot write %s: it is the D88 file being read\n", entry.fileName);
+    report("quorbel: cannot write %s: it is the D88 file being read\n", shownPath(entry.fileName));
 }
 
 // Opens the row's file, and replaces its bytes by the row's bytes of the cut
@@ -88,14 +88,15 @@ void writeFile(const CutEntry& entry) {
         return;
     }
     if (opened != 0) {
-        report("quorbel: cannot create %s: %s\n", entry.fileName, reason(opened));
+        report("quorbel: cannot create %s: %s\n", shownPath(entry.fileName), reason(opened));
         return;
     }
     int error = out.replaceWith(cutBuffer + entry.skip, static_cast<std::size_t>(entry.size));
     // Some file systems (network shares, quotas) report a failed write only at close.
     const int closed = out.close();
     if (error == 0) error = closed;
-    if (error != 0) report("quorbel: cannot write %s: %s\n", entry.fileName, reason(error));
+    if (error != 0)
+        report("quorbel: cannot write %s: %s\n", shownPath(entry.fileName), reason(error));
 }
 
 // Does with one row what runCut decided. A run that delivered nothing, or
@@ -108,7 +109,7 @@ void cutFile(const CutEntry& entry, const char* d88Path) {
         case CutAction::kSkip:
             return;
         case CutAction::kReadError:
-            report("quorbel: cannot read %s: %s\n", d88Path, reason(cut.readError));
+            report("quorbel: cannot read %s: %s\n", shownPath(d88Path), reason(cut.readError));
             return;
         case CutAction::kInputFile:
             refuseTheD88File(entry);
@@ -135,7 +136,7 @@ int run(int argc, const char* d88Path) {
     // cuts from image 0 still run.
     reader.selectImage(0);
     if (const int error = reader.getFileError()) {
-        report("quorbel: cannot read %s: %s\n", d88Path, reason(error));
+        report("quorbel: cannot read %s: %s\n", shownPath(d88Path), reason(error));
         reader.clearFileError();
     }
     reader.setSectorRange(1, 5);

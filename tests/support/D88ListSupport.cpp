@@ -61,6 +61,15 @@ std::vector<std::string> joinedLines(const std::string& text) {
                    << "control character " << point << " at byte " << at << ":\n"
                    << text;
         }
+        // Characters that reorder the text around them or break its line.
+        if (point == 0x061C || point == 0x200E || point == 0x200F ||
+            (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) ||
+            point == 0x2028 || point == 0x2029) {
+            return ::testing::AssertionFailure()
+                   << "bidirectional control or separator U+" << std::hex << point << " at byte "
+                   << std::dec << at << ":\n"
+                   << text;
+        }
         at += length;
     }
     return ::testing::AssertionSuccess();

@@ -24,7 +24,8 @@ std::vector<std::string> lines(const std::string& text);
 std::vector<std::string> joinedLines(const std::string& text);
 
 // Success when `text` is valid UTF-8 and holds no control character but
-// the line feed.
+// the line feed, and no bidirectional control or line or paragraph
+// separator.
 ::testing::AssertionResult readableText(const std::string& text);
 
 // The document, or a discarded value when `text` is not one JSON document.

@@ -5,17 +5,21 @@
 (JIS X 0208 with the NEC and IBM extensions), as Python's cp932 codec maps
 them to Unicode.
 
-The table is generated once and checked in, so that d88list decodes disk
+The table is generated once and checked in, so that the tools decode disk
 names the same way on every system and in every locale, whatever converter
-the system has. Run it again only to regenerate the same file:
+the system has. Run it again only to regenerate the same file; a test
+compares:
 
-    python3 d88list/make-shift-jis-table.py > d88list/ShiftJisTable.inc
+    python3 text/make-shift-jis-table.py > text/ShiftJisTable.inc
+    python3 text/make-shift-jis-table.py --check text/ShiftJisTable.inc
 
 Lead bytes 0x81-0x9F and 0xE0-0xFC, trail bytes 0x40-0x7E and 0x80-0xFC: one
 entry per pair, 0 where the pair is no character. The user-defined area
 (lead bytes 0xF0-0xF9, mapped to private-use code points) is left out: those
 characters mean nothing outside the machine that defined them.
 """
+import argparse
+import io
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
@@ -35,8 +39,7 @@ def code_point(lead, trail):
     return value
 
 
-def main():
-    out = sys.stdout
+def write_table(out):
     # Split, so that licence tools do not take these lines for this script's own.
     out.write("// SPDX-" "FileCopyrightText: 2026 the quorbel authors\n")
     out.write("// SPDX-" "License-Identifier: MIT\n")
@@ -49,6 +52,22 @@ def main():
         row = entries[start:start + 12]
         out.write("    " + " ".join("0x%04X," % value for value in row) + "\n")
     out.write("};\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", metavar="FILE",
+                        help="compare with FILE instead of writing the table")
+    arguments = parser.parse_args()
+    if arguments.check is None:
+        write_table(sys.stdout)
+        return
+    table = io.StringIO()
+    write_table(table)
+    with open(arguments.check, encoding="utf-8") as checked:
+        if checked.read() != table.getvalue():
+            sys.exit("make-shift-jis-table.py: %s is not what Python's cp932 codec gives: "
+                     "regenerate it" % arguments.check)
 
 
 if __name__ == "__main__":

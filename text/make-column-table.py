@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the quorbel authors
+# SPDX-License-Identifier: MIT
+"""Writes ColumnTable.inc: the columns that a terminal gives to each code
+point, from the Unicode Character Database as Debian's unicode-data package
+installs it.
+
+The table is generated once and checked in, so that the tools count columns
+the same way on every system: Windows and WebAssembly have no wcwidth, and
+no two C libraries agree. A test runs this script again and compares:
+
+    python3 text/make-column-table.py > text/ColumnTable.inc
+    python3 text/make-column-table.py --check text/ColumnTable.inc
+
+The columns are those of a Japanese terminal, where the users of these
+disks read them, and never fewer than another terminal gives:
+  - 0 for combining marks (Mn, Me) and format characters (Cf);
+  - 2 for East Asian Wide, Fullwidth and Ambiguous characters (a Japanese
+    terminal shows the Ambiguous ones, such as the circled digits, Greek
+    and box drawing, in two columns), and for emoji shown as emoji;
+  - 1 for any other code point, unassigned ones and controls included;
+  - and a fourth kind: one column, two where U+FE0F (VARIATION SELECTOR-16)
+    asks for the emoji presentation of an emoji that is text by default.
+SOFT HYPHEN is a format character that terminals draw: it keeps its
+Ambiguous width. Unassigned code points of the blocks that UAX #11 gives
+the default Wide take 2, as the characters they will be.
+"""
+import argparse
+import sys
+
+ZERO, NARROW, WIDE, TEXT_EMOJI = 0, 1, 2, 3
+KIND_NAMES = {ZERO: "kZero", NARROW: "kNarrow", WIDE: "kWide", TEXT_EMOJI: "kTextEmoji"}
+LAST = 0x10FFFF
+SOFT_HYPHEN = 0x00AD
+# The unassigned code points of these ranges default to Wide (UAX #11).
+WIDE_BY_DEFAULT = [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FFFD),
+                   (0x30000, 0x3FFFD)]
+
+
+def property_lines(path):
+    """Each (first, last, value) of a property file, and the name and version
+    that its header gives."""
+    with open(path, encoding="utf-8") as data:
+        lines = data.read().splitlines()
+    version = lines[0].lstrip("# ").strip()
+    for line in lines[:20]:
+        if "Emoji Version" in line:
+            version += " (Emoji %s)" % line.split("Emoji Version", 1)[1].split()[0]
+    rows = []
+    for line in lines:
+        line = line.split("#", 1)[0].strip()
+        if not line:
+            continue
+        points, value = (field.strip() for field in line.split(";")[:2])
+        first, _, last = points.partition("..")
+        rows.append((int(first, 16), int(last or first, 16), value))
+    return rows, version
+
+
+def general_categories(path):
+    """Each (first, last, category) of UnicodeData.txt, its ranges joined."""
+    rows = []
+    start = None
+    with open(path, encoding="utf-8") as data:
+        for line in data:
+            fields = line.split(";")
+            point, name, category = int(fields[0], 16), fields[1], fields[2]
+            if name.endswith(", First>"):
+                start = point
+                continue
+            rows.append((start if name.endswith(", Last>") else point, point, category))
+            start = None
+    return rows
+
+
+def kinds(unicode_dir):
+    kind = bytearray([NARROW]) * (LAST + 1)
+    widths, widths_version = property_lines(unicode_dir + "/EastAsianWidth.txt")
+    for first, last in WIDE_BY_DEFAULT:
+        kind[first:last + 1] = bytes([WIDE]) * (last + 1 - first)
+    for first, last, width in widths:
+        value = WIDE if width in ("W", "F", "A") else NARROW
+        kind[first:last + 1] = bytes([value]) * (last + 1 - first)
+    emoji, emoji_version = property_lines(unicode_dir + "/emoji/emoji-data.txt")
+    for first, last, name in emoji:
+        for point in range(first, last + 1):
+            if name == "Emoji_Presentation":
+                kind[point] = WIDE
+            elif name == "Emoji" and kind[point] == NARROW:
+                kind[point] = TEXT_EMOJI
+    # Emoji_Presentation may come after Emoji in the file: a wide emoji is never text.
+    for first, last, name in emoji:
+        if name == "Emoji_Presentation":
+            kind[first:last + 1] = bytes([WIDE]) * (last + 1 - first)
+    for first, last, category in general_categories(unicode_dir + "/UnicodeData.txt"):
+        if category in ("Mn", "Me", "Cf"):
+            for point in range(first, last + 1):
+                if point != SOFT_HYPHEN:
+                    kind[point] = ZERO
+    return kind, widths_version, emoji_version
+
+
+def table(unicode_dir):
+    kind, widths_version, emoji_version = kinds(unicode_dir)
+    ranges = []
+    for point in range(LAST + 1):
+        if not ranges or ranges[-1][1] != kind[point]:
+            ranges.append((point, kind[point]))
+    out = []
+    # Split, so that licence tools do not take these lines for this script's own.
+    out.append("// SPDX-" "FileCopyrightText: 2026 the quorbel authors")
+    out.append("// SPDX-" "License-Identifier: MIT")
+    out.append("// Generated by make-column-table.py from %s," % widths_version)
+    out.append("// %s and UnicodeData.txt; do not edit." % emoji_version)
+    out.append("// kColumnTable[i] holds the code points from its `first` up to the next")
+    out.append("// entry's `first`, all of one kind.")
+    out.append("constexpr ColumnRange kColumnTable[%d] = {" % len(ranges))
+    for start in range(0, len(ranges), 4):
+        row = ranges[start:start + 4]
+        out.append("    " + " ".join("{0x%05X, %s}," % (first, KIND_NAMES[value])
+                                     for first, value in row))
+    out.append("};")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--unicode", default="/usr/share/unicode",
+                        help="the folder of the Unicode Character Database (unicode-data)")
+    parser.add_argument("--check", metavar="FILE",
+                        help="compare with FILE instead of writing the table")
+    arguments = parser.parse_args()
+    try:
+        text = table(arguments.unicode)
+    except FileNotFoundError as missing:
+        sys.exit("make-column-table.py: %s: %s (Debian: apt install unicode-data)"
+                 % (missing.filename, missing.strerror))
+    if arguments.check is None:
+        sys.stdout.write(text)
+        return
+    with open(arguments.check, encoding="utf-8") as checked:
+        if checked.read() != text:
+            sys.exit("make-column-table.py: %s is not what the Unicode data in %s gives: "
+                     "regenerate it" % (arguments.check, arguments.unicode))
+
+
+if __name__ == "__main__":
+    main()
