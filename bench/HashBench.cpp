@@ -10,10 +10,10 @@
 
 #include "BenchDisks.h"
 #include "d88/D88Reader.h"
-#include "d88list/Crc32.h"
 #include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
 namespace {
 
@@ -40,17 +40,17 @@ void BM_Hash(benchmark::State& state) {
     benchmark::DoNotOptimize(digest);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_Hash<d88list::Crc32>)->Name("BM_Crc32");
-BENCHMARK(BM_Hash<d88list::Md5>)->Name("BM_Md5");
-BENCHMARK(BM_Hash<d88list::Sha1>)->Name("BM_Sha1");
+BENCHMARK(BM_Hash<digest::Crc32>)->Name("BM_Crc32");
+BENCHMARK(BM_Hash<digest::Md5>)->Name("BM_Md5");
+BENCHMARK(BM_Hash<digest::Sha1>)->Name("BM_Sha1");
 
 // CRC-32, MD5 and SHA-1 twice (the image's and its data's): the work of the
 // hasher per byte.
 void BM_AllFourDigests(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = buffer();
-    d88list::Crc32 crc;
-    d88list::Md5 md5;
-    d88list::Sha1 sha1, dataSha1;
+    digest::Crc32 crc;
+    digest::Md5 md5;
+    digest::Sha1 sha1, dataSha1;
     for (auto _ : state) {
         crc.update(bytes.data(), bytes.size());
         md5.update(bytes.data(), bytes.size());

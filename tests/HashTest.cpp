@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "d88list/Crc32.h"
-#include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Hex.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
-using d88list::Crc32;
-using d88list::Md5;
-using d88list::Sha1;
+using digest::Crc32;
+using digest::Md5;
+using digest::Sha1;
 
 namespace {
 
@@ -36,9 +36,9 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-std::string hex(const std::uint8_t* digest, std::size_t size) {
+std::string hex(const std::uint8_t* bytes, std::size_t size) {
     std::vector<char> text(2 * size + 1);
-    d88list::toHex(digest, size, text.data());
+    digest::toHex(bytes, size, text.data());
     return text.data();
 }
 
@@ -242,7 +242,7 @@ TEST(HashTest, HexIsLowerCaseAndTerminated) {
     const std::uint8_t bytes[] = {0x00, 0x0A, 0xF0, 0xFF, 0x5C};
     char text[11];
     std::memset(text, 'x', sizeof text);
-    d88list::toHex(bytes, sizeof bytes, text);
+    digest::toHex(bytes, sizeof bytes, text);
     EXPECT_STREQ(text, "000af0ff5c");
 }
 

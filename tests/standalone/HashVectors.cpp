@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "d88list/Crc32.h"
-#include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Hex.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ void check(const char* name, const Vector& vector) {
     for (int i = 0; i < vector.repeat; ++i) {
         hash.update(reinterpret_cast<const std::uint8_t*>(vector.text), length);
     }
-    std::uint8_t digest[Hash::kDigestSize];
-    hash.finish(digest);
+    std::uint8_t value[Hash::kDigestSize];
+    hash.finish(value);
     char text[2 * Hash::kDigestSize + 1];
-    d88list::toHex(digest, sizeof digest, text);
+    digest::toHex(value, sizeof value, text);
     if (std::strcmp(text, vector.digest) != 0) {
         std::printf("%s of \"%.20s\" x %d: %s, not %s\n", name, vector.text, vector.repeat, text,
                     vector.digest);
@@ -90,9 +90,9 @@ int main() {
         {"123456789", 1, "cbf43926"},
         {"", 1, "00000000"},
     };
-    for (const Vector& v : md5) check<d88list::Md5>("MD5", v);
-    for (const Vector& v : sha1) check<d88list::Sha1>("SHA-1", v);
-    for (const Vector& v : crc32) check<d88list::Crc32>("CRC-32", v);
+    for (const Vector& v : md5) check<digest::Md5>("MD5", v);
+    for (const Vector& v : sha1) check<digest::Sha1>("SHA-1", v);
+    for (const Vector& v : crc32) check<digest::Crc32>("CRC-32", v);
     std::printf("hash vectors: %d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

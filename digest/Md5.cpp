@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "Md5.h"
 
-namespace d88list {
+namespace digest {
 
 namespace {
 
@@ -155,4 +155,4 @@ void Md5::finish(std::uint8_t* digest) {
     reset();
 }
 
-}  // namespace d88list
+}  // namespace digest
