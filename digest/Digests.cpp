@@ -113,13 +113,20 @@ struct StopAtExit {
     }
 } stopAtExit;
 
-// Hands the chunk being filled to the workers.
-void publish() {
+// Idle workers are woken for every fourth chunk, and at a message's end: a
+// worker that keeps up with the caller then sleeps and wakes once for four
+// chunks rather than for each.
+constexpr std::uint64_t kWakeEvery = 4;
+
+// Hands the chunk being filled to the workers; `last`: the message's last.
+void publish(bool last) {
     const std::uint64_t slot = shared.published % kChunkCount;
     system::lock();
     chunkLength[slot] = filled;
     ++shared.published;
-    if (shared.idleWorkers > 0) system::wakeAll(system::Condition::kWork);
+    if (shared.idleWorkers > 0 && (last || shared.published % kWakeEvery == 0)) {
+        system::wakeAll(system::Condition::kWork);
+    }
     system::unlock();
     filled = 0;
 }
@@ -189,7 +196,7 @@ void Digests::copyToWorkers(const std::uint8_t* bytes, std::size_t count) {
         position_ += static_cast<std::int64_t>(taken);
         bytes += taken;
         count -= taken;
-        if (filled == kChunkSize) publish();
+        if (filled == kChunkSize) publish(false);
     }
 }
 
@@ -218,8 +225,9 @@ void Digests::feed(unsigned jobs, const std::uint8_t* bytes, std::size_t count,
 void Digests::cancel() {
     if (!threaded_) return;
     // The workers finish what they hold of this message before it goes.
-    if (filled > 0) publish();
+    if (filled > 0) publish(true);
     system::lock();
+    if (shared.idleWorkers > 0) system::wakeAll(system::Condition::kWork);
     waitUntilDone(shared.published);
     shared.owner = nullptr;
     system::unlock();
