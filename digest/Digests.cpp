@@ -15,7 +15,12 @@ constexpr std::uint8_t kZeros[Digests::kMaxZeroedPrefix] = {};
 
 // The ring that the caller fills and the workers take: a megabyte in all,
 // enough for the caller to read ahead while the slowest worker catches up.
+// The page's module starts no worker, and keeps its memory for the file.
+#ifdef __wasi__
+constexpr std::size_t kChunkSize = 64;
+#else
 constexpr std::size_t kChunkSize = 64 * 1024;
+#endif
 constexpr std::uint64_t kChunkCount = 16;
 alignas(64) std::uint8_t ring[kChunkCount][kChunkSize];
 std::size_t chunkLength[kChunkCount];
@@ -117,6 +122,10 @@ struct StopAtExit {
 // worker that keeps up with the caller then sleeps and wakes once for four
 // chunks rather than for each.
 constexpr std::uint64_t kWakeEvery = 4;
+// An idle worker is then never so far behind that the caller waits for it
+// to free a chunk (the caller waits for every worker to be done with all
+// but half the ring).
+static_assert(kWakeEvery <= kChunkCount / 2, "an idle worker never holds the caller up");
 
 // Hands the chunk being filled to the workers; `last`: the message's last.
 void publish(bool last) {

@@ -105,7 +105,15 @@ Path pathForSetting(const char* value, const Path& best) {
 }
 
 const Path& currentPath() {
-    if (!decided) take(pathForSetting(std::getenv("QUORBEL_DIGEST"), machinePath()));
+    if (decided) return current;
+#ifdef __wasi__
+    // The page's module is given no environment, and imports none: it has
+    // the portable path alone anyway.
+    const char* setting = nullptr;
+#else
+    const char* setting = std::getenv("QUORBEL_DIGEST");
+#endif
+    take(pathForSetting(setting, machinePath()));
     return current;
 }
 

@@ -362,6 +362,9 @@ TEST(D88ListToolTest, EveryDigestPathListsTheSameHashes) {
               std::string::npos)
         << best.out;
 
+#ifdef QUORBEL_SANITIZED
+    GTEST_SKIP() << "the threads are counted with strace, under which the leak checker cannot run";
+#endif
     if (!testLauncher().empty() || access("/usr/bin/strace", X_OK) != 0) {
         GTEST_SKIP() << "the threads are counted with strace, natively";
     }

@@ -141,7 +141,8 @@ int main() {
     int ran = 0;
     for (const auto& p : paths) {
         if (!digest::usePath(p.path)) {
-            std::printf("hash vectors, %s: skipped, not on this machine\n", p.name);
+            std::printf("hash vectors, %s: skipped, not on this machine or in this build\n",
+                        p.name);
             continue;
         }
         pathName = p.name;
