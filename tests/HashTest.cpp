@@ -118,6 +118,11 @@ struct PathCase {
     Path path;
 };
 
+// Its name, where GoogleTest would print the bytes of the parameter.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PathCase kPaths[] = {
     {"Portable", {Sha1Code::kPortable, Crc32Code::kPortable, -1}},
     {"ShaExtensions", {Sha1Code::kShaExtensions, Crc32Code::kPortable, -1}},
