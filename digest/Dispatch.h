@@ -36,9 +36,9 @@ struct Path {
 };
 
 // The size from which a message's digests go to the worker threads where
-// the machine has them: below it, waking the workers and handing them the
-// bytes costs more than they save.
-constexpr std::int64_t kThreadsFrom = 128 * 1024;
+// the machine has them: below it, waking the workers and waiting for them
+// costs about what they save (at 128 KiB the two take the same time).
+constexpr std::int64_t kThreadsFrom = 256 * 1024;
 
 // The best path of this machine: the CPU's extensions where cpuid reports
 // them, and threads where the system has them and more than one processor.
