@@ -10,7 +10,6 @@ namespace {
 // time: the hashers of a process run one after another.
 alignas(64) std::uint8_t gapBuffer[65536];
 
-constexpr std::uint8_t kZeros[kDataHashZeroedBytes] = {};
 // The most that a walk of sector records in stored order passes over between
 // two reads: a header and the largest data size.
 constexpr std::int64_t kLargestSkip = d88::kSectorHeaderSize + 65535;
@@ -32,10 +31,7 @@ bool ImageHasher::begin(D88Reader& reader) {
     if (fileSize >= 0 && fileSize < end_) end_ = fileSize < start_ ? start_ : fileSize;
     readItself_ = 0;
     failed_ = false;
-    crc32_.reset();
-    md5_.reset();
-    sha1_.reset();
-    dataSha1_.reset();
+    digests_.begin(end_ - start_, kDataHashZeroedBytes);
     reader.setReadObserver(&ImageHasher::observe, this);
     return true;
 }
@@ -84,19 +80,7 @@ void ImageHasher::readUpTo(std::int64_t upTo) {
 }
 
 void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
-    const std::size_t n = static_cast<std::size_t>(count);
-    crc32_.update(bytes, n);
-    md5_.update(bytes, n);
-    sha1_.update(bytes, n);
-    const std::int64_t position = next_ - start_;
-    if (position < kDataHashZeroedBytes) {
-        const std::int64_t zeroed =
-            count < kDataHashZeroedBytes - position ? count : kDataHashZeroedBytes - position;
-        dataSha1_.update(kZeros, static_cast<std::size_t>(zeroed));
-        dataSha1_.update(bytes + zeroed, static_cast<std::size_t>(count - zeroed));
-    } else {
-        dataSha1_.update(bytes, n);
-    }
+    digests_.update(bytes, static_cast<std::size_t>(count));
     next_ += count;
 }
 
@@ -105,22 +89,13 @@ bool ImageHasher::finish(ImageHashes& hashes) {
     reader_->setReadObserver(nullptr, nullptr);
     readUpTo(end_);
     reader_ = nullptr;
-    if (failed_) return false;
-    hashes.size = next_ - start_;
-    crc32_.finish(hashes.crc32);
-    md5_.finish(hashes.md5);
-    sha1_.finish(hashes.sha1);
-    dataSha1_.finish(hashes.dataSha1);
-    return true;
-}
-
-void toHex(const std::uint8_t* digest, std::size_t size, char* text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (std::size_t k = 0; k < size; ++k) {
-        text[2 * k] = kDigits[digest[k] >> 4];
-        text[2 * k + 1] = kDigits[digest[k] & 15];
+    if (failed_) {
+        digests_.cancel();
+        return false;
     }
-    text[2 * size] = '\0';
+    hashes.size = next_ - start_;
+    digests_.finish(hashes.crc32, hashes.md5, hashes.sha1, hashes.dataSha1);
+    return true;
 }
 
 }  // namespace d88list

@@ -23,10 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Crc32.h"
-#include "Md5.h"
-#include "Sha1.h"
 #include "d88/D88Reader.h"
+#include "digest/Digests.h"
+#include "digest/Hex.h"
 
 namespace d88list {
 
@@ -36,10 +35,11 @@ constexpr std::int32_t kDataHashZeroedBytes = d88::kWriteProtectOffset + 1;
 
 struct ImageHashes {
     std::int64_t size;  // the bytes hashed: the image's extent as far as the file holds it
-    std::uint8_t crc32[Crc32::kDigestSize];  // most significant byte first
-    std::uint8_t md5[Md5::kDigestSize];
-    std::uint8_t sha1[Sha1::kDigestSize];
-    std::uint8_t dataSha1[Sha1::kDigestSize];  // with the first kDataHashZeroedBytes as zero
+    std::uint8_t crc32[digest::Crc32::kDigestSize];  // most significant byte first
+    std::uint8_t md5[digest::Md5::kDigestSize];
+    std::uint8_t sha1[digest::Sha1::kDigestSize];
+    std::uint8_t
+        dataSha1[digest::Sha1::kDigestSize];  // with the first kDataHashZeroedBytes as zero
 };
 
 // Hashers share one buffer for the bytes they read themselves: a process
@@ -80,15 +80,8 @@ class ImageHasher {
     std::int64_t end_ = 0;    // where its bytes in the file end
     std::int64_t next_ = 0;   // the offset of the next byte to hash
     std::int64_t readItself_ = 0;
-    bool failed_ = false;  // a read of the file failed
-    Crc32 crc32_;
-    Md5 md5_;
-    Sha1 sha1_;
-    Sha1 dataSha1_;
+    bool failed_ = false;      // a read of the file failed
+    digest::Digests digests_;  // the data SHA-1 is its zeroed SHA-1
 };
-
-// Writes the `size` bytes of `digest` as 2 * size lower-case hex digits to
-// `text`, followed by a terminating zero.
-void toHex(const std::uint8_t* digest, std::size_t size, char* text);
 
 }  // namespace d88list

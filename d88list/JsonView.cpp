@@ -255,18 +255,18 @@ void JsonView::track(const ImageFacts&, const TrackFacts& track) {
 void JsonView::imageEnd(const ImageFacts& image, const Layout& layout) {
     json_.endArray();
     if (image.hashed) {
-        char hex[2 * Sha1::kDigestSize + 1];
+        char hex[2 * digest::Sha1::kDigestSize + 1];
         const ImageHashes& hashes = image.hashes;
-        toHex(hashes.crc32, sizeof hashes.crc32, hex);
+        digest::toHex(hashes.crc32, sizeof hashes.crc32, hex);
         json_.key("crc32");
         json_.string(hex);
-        toHex(hashes.md5, sizeof hashes.md5, hex);
+        digest::toHex(hashes.md5, sizeof hashes.md5, hex);
         json_.key("md5");
         json_.string(hex);
-        toHex(hashes.sha1, sizeof hashes.sha1, hex);
+        digest::toHex(hashes.sha1, sizeof hashes.sha1, hex);
         json_.key("sha1");
         json_.string(hex);
-        toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
+        digest::toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
         json_.key("dataSha1");
         json_.string(hex);
     }

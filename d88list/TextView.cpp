@@ -582,13 +582,13 @@ void TextView::imageEnd(const ImageFacts& image, const Layout&) {
                    {"  MD5 ", hashes.md5, sizeof hashes.md5, true},
                    {"SHA-1 ", hashes.sha1, sizeof hashes.sha1, true},
                    {"data SHA-1 ", hashes.dataSha1, sizeof hashes.dataSha1, true}};
-    char hex[2 * Sha1::kDigestSize + 1];
+    char hex[2 * digest::Sha1::kDigestSize + 1];
     Output& p = phrase_.out();
-    for (const auto& digest : digests) {
-        toHex(digest.digest, digest.size, hex);
-        p.put(digest.label);
+    for (const auto& row : digests) {
+        digest::toHex(row.digest, row.size, hex);
+        p.put(row.label);
         p.put(hex);
-        if (!digest.endsLine) continue;
+        if (!row.endsLine) continue;
         lines_.begin(2, 4);
         putWords(lines_, "", phrase_);
         lines_.end();

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "D88ListSupport.h"
+#include "ListedHashes.h"
 #include "d88/D88Format.h"
+#include "digest/Dispatch.h"
 #include "text/Columns.h"
 
 using namespace d88;  // the format's constants and helpers
@@ -394,6 +396,55 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         d88list({"--json", "separators \xE2\x80\xA8 \xE2\x80\xA9.d88"}, dir.path());
     EXPECT_NE(separators.out.find("\"file\":\"separators \\u2028 \\u2029.d88\""), std::string::npos)
         << separators.out;
+}
+
+// Every path of the digests lists the same hashes: the machine's best,
+// the CPU's code on one thread, and the portable code, which
+// QUORBEL_DIGEST=portable chooses. Natively, strace shows the worker
+// threads start for images of this size, and not on the portable path.
+TEST(D88ListToolTest, EveryDigestPathListsTheSameHashes) {
+    TempDir dir;
+    Bytes chain = standardDisk().name("FIRST").build();
+    const Bytes second = standardDisk(80).name("SECOND").writeProtect(0x10).build();
+    chain.insert(chain.end(), second.begin(), second.end());
+    dir.put("chain.d88", chain);
+    const RunResult best = runProgram(d88listPath(), {"chain.d88"}, dir.path());
+    ASSERT_EQ(best.status, 0) << best.err;
+    for (const char* setting : {"portable", "one-thread"}) {
+        RunOptions options;
+        options.env = {{"QUORBEL_DIGEST", setting}};
+        const RunResult other = runProgram(d88listPath(), {"chain.d88"}, dir.path(), options);
+        ASSERT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(other.out, best.out) << setting;
+    }
+    EXPECT_NE(best.out.find(hashLines(chain, 0, chain.size() - second.size())), std::string::npos)
+        << best.out;
+    EXPECT_NE(best.out.find(hashLines(chain, chain.size() - second.size(), second.size())),
+              std::string::npos)
+        << best.out;
+
+#ifdef QUORBEL_SANITIZED
+    GTEST_SKIP() << "the threads are counted with strace, under which the leak checker cannot run";
+#endif
+    if (!testLauncher().empty() || access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "the threads are counted with strace, natively";
+    }
+    const auto threadsStarted = [&](const char* setting) {
+        RunOptions options;
+        if (setting != nullptr) options.env = {{"QUORBEL_DIGEST", setting}};
+        const RunResult traced = runProgram("/usr/bin/strace",
+                                            {"-f", "-e", "trace=clone,clone3", "-o",
+                                             dir.file("trace.log"), d88listPath(), "chain.d88"},
+                                            dir.path(), options);
+        EXPECT_EQ(traced.status, 0) << traced.err;
+        const Bytes trace = readFile(dir.file("trace.log"));
+        return std::string(trace.begin(), trace.end()).find("clone") != std::string::npos;
+    };
+    EXPECT_FALSE(threadsStarted("portable"));
+    EXPECT_FALSE(threadsStarted("one-thread"));
+    if (digest::machinePath().threadsFrom >= 0) {
+        EXPECT_TRUE(threadsStarted(nullptr));
+    }
 }
 
 // However long a path, whatever the width of its characters, and however

@@ -260,20 +260,28 @@ TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
 }
 
 // d88list's own code allocates nothing, whatever the view: every allocation
-// is the C library's or the dynamic loader's.
+// is the C library's or the dynamic loader's. The standard disk is large
+// enough for its digests to go to the worker threads, whose start the
+// C library and the dynamic loader serve.
 TEST(D88ListViewsToolTest, OnlyTheCLibraryAllocates) {
     const std::string shim = preloadShim();
     if (shim.empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     TempDir dir;
     dir.put("disk.d88", damagedDisk());
-    for (const char* view : {"", "--json", "--map"}) {
-        SCOPED_TRACE(view);
+    dir.put("standard.d88", standardDisk().build());
+    const struct {
+        const char* file;
+        const char* view;
+    } runs[] = {
+        {"disk.d88", ""}, {"disk.d88", "--json"}, {"disk.d88", "--map"}, {"standard.d88", ""}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.file) + " " + run.view);
         const std::string log = dir.file("allocations.log");
         RunOptions options;
         options.env = {{"LD_PRELOAD", shim}, {"QUORBEL_ALLOC_LOG", log}};
-        std::vector<std::string> args = {"disk.d88"};
-        if (*view != '\0') args.insert(args.begin(), view);
+        std::vector<std::string> args = {run.file};
+        if (*run.view != '\0') args.insert(args.begin(), run.view);
         const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
         ASSERT_EQ(result.status, 0);
         const Bytes text = readFile(log);

@@ -2,21 +2,31 @@
 // SPDX-License-Identifier: MIT
 // CRC-32, MD5 and SHA-1 against published test vectors, and against values
 // that Python's zlib and hashlib gave for every length from 0 to 130 bytes
-// (every position of the padding around a block's end) and for 1 MiB.
+// (every position of the padding around a block's end) and for 1 MiB: on
+// every path that the digests can take on this machine, the portable code,
+// each x86 extension, and the worker threads, which then take every
+// message whatever its size. Digests, which computes all four digests of a
+// message at once, gives the same on each path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "d88list/Crc32.h"
-#include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Digests.h"
+#include "digest/Dispatch.h"
+#include "digest/Hex.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
-using d88list::Crc32;
-using d88list::Md5;
-using d88list::Sha1;
+using digest::Crc32;
+using digest::Crc32Code;
+using digest::Md5;
+using digest::Path;
+using digest::Sha1;
+using digest::Sha1Code;
 
 namespace {
 
@@ -36,9 +46,9 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-std::string hex(const std::uint8_t* digest, std::size_t size) {
+std::string hex(const std::uint8_t* bytes, std::size_t size) {
     std::vector<char> text(2 * size + 1);
-    d88list::toHex(digest, size, text.data());
+    digest::toHex(bytes, size, text.data());
     return text.data();
 }
 
@@ -76,7 +86,91 @@ std::string digestOfDigests(std::size_t piece) {
     return digestOf<Hash>(all);
 }
 
-TEST(HashTest, Crc32GivesTheCheckValue) {
+// The four digests of `bytes` from Digests, fed in pieces of `piece`
+// bytes (all at once for 0), as "crc32 md5 sha1 zeroed-sha1", the last
+// with the first `zeroed` bytes taken as zero.
+std::string digestsOf(const Bytes& bytes, std::size_t piece = 0, std::size_t zeroed = 27) {
+    static digest::Digests digests;
+    digests.begin(static_cast<std::int64_t>(bytes.size()), zeroed);
+    if (piece == 0) {
+        digests.update(bytes.data(), bytes.size());
+    } else {
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            digests.update(bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+    }
+    std::uint8_t crc32[4], md5[16], sha1[20], zeroedSha1[20];
+    digests.finish(crc32, md5, sha1, zeroedSha1);
+    return hex(crc32, 4) + " " + hex(md5, 16) + " " + hex(sha1, 20) + " " + hex(zeroedSha1, 20);
+}
+
+// The same from Crc32, Md5 and Sha1 one by one, each over all the bytes.
+std::string eachDigestOf(const Bytes& bytes, std::size_t zeroed = 27) {
+    Bytes zeroedBytes = bytes;
+    std::fill_n(zeroedBytes.begin(), std::min(zeroed, zeroedBytes.size()), 0);
+    return digestOf<Crc32>(bytes) + " " + digestOf<Md5>(bytes) + " " + digestOf<Sha1>(bytes) + " " +
+           digestOf<Sha1>(zeroedBytes);
+}
+
+// A path that the digests can take, and its name in the test's.
+struct PathCase {
+    const char* name;
+    Path path;
+};
+
+// Its name, where GoogleTest would print the bytes of the parameter.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PathCase kPaths[] = {
+    {"Portable", {Sha1Code::kPortable, Crc32Code::kPortable, -1}},
+    {"ShaExtensions", {Sha1Code::kShaExtensions, Crc32Code::kPortable, -1}},
+    {"CarrylessMultiply", {Sha1Code::kPortable, Crc32Code::kCarrylessMultiply, -1}},
+    {"BothExtensions", {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, -1}},
+    {"PortableOnWorkers", {Sha1Code::kPortable, Crc32Code::kPortable, 0}},
+    {"ExtensionsOnWorkers", {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, 0}},
+};
+
+// What the machine lacks for `path`, in words; empty when it has it all.
+std::string lacking(const Path& path) {
+    std::string lacks;
+    const Path best = digest::machinePath();
+    if (path.sha1 == Sha1Code::kShaExtensions && best.sha1 != Sha1Code::kShaExtensions) {
+        lacks += " the SHA extensions (cpuid)";
+    }
+    if (path.crc32 == Crc32Code::kCarrylessMultiply &&
+        best.crc32 != Crc32Code::kCarrylessMultiply) {
+        lacks += " pclmulqdq (cpuid)";
+    }
+    if (path.threadsFrom >= 0 && best.threadsFrom < 0) {
+        lacks += " worker threads (one processor, or none in this system)";
+    }
+    return lacks;
+}
+
+// Each test of the suite runs once on each path; the process's own path
+// comes back after it.
+class HashTest : public testing::TestWithParam<PathCase> {
+  protected:
+    void SetUp() override {
+        saved_ = digest::currentPath();
+        const std::string lacks = lacking(GetParam().path);
+        if (!lacks.empty()) GTEST_SKIP() << "this machine has no" << lacks;
+        ASSERT_TRUE(digest::usePath(GetParam().path));
+    }
+    void TearDown() override { ASSERT_TRUE(digest::usePath(saved_)); }
+
+  private:
+    Path saved_{};
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, HashTest, testing::ValuesIn(kPaths),
+                         [](const testing::TestParamInfo<PathCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_P(HashTest, Crc32GivesTheCheckValue) {
     EXPECT_EQ(digestOf<Crc32>(text("123456789")), "cbf43926");
     Crc32 crc;
     crc.update(text("123456789").data(), 9);
@@ -84,7 +178,7 @@ TEST(HashTest, Crc32GivesTheCheckValue) {
     EXPECT_EQ(digestOf<Crc32>({}), "00000000");
 }
 
-TEST(HashTest, Md5GivesTheTestSuiteOfItsRfc) {
+TEST_P(HashTest, Md5GivesTheTestSuiteOfItsRfc) {
     const struct {
         const char* message;
         const char* digest;
@@ -106,7 +200,7 @@ TEST(HashTest, Md5GivesTheTestSuiteOfItsRfc) {
     }
 }
 
-TEST(HashTest, Sha1GivesTheTestsOfItsRfcAndStandard) {
+TEST_P(HashTest, Sha1GivesTheTestsOfItsRfcAndStandard) {
     std::string repeated;
     for (int k = 0; k < 80; ++k) repeated += "01234567";
     const struct {
@@ -129,7 +223,7 @@ TEST(HashTest, Sha1GivesTheTestsOfItsRfcAndStandard) {
 // Every length from 0 to 130, fed at once, a byte at a time and in pieces
 // of 5, 63 and 64 bytes: the tables hold, per algorithm, the digest of the
 // 131 digests one after another.
-TEST(HashTest, EveryLengthUpToTwoBlocksGivesPythonsDigests) {
+TEST_P(HashTest, EveryLengthUpToTwoBlocksGivesPythonsDigests) {
     for (const std::size_t piece :
          {std::size_t{1000}, std::size_t{1}, std::size_t{5}, std::size_t{63}, std::size_t{64}}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -141,7 +235,7 @@ TEST(HashTest, EveryLengthUpToTwoBlocksGivesPythonsDigests) {
 
 // The lengths around a block's end, one by one: 55 leaves room for the
 // length in the last block, 56 does not.
-TEST(HashTest, LengthsAroundABlocksEndGivePythonsDigests) {
+TEST_P(HashTest, LengthsAroundABlocksEndGivePythonsDigests) {
     const struct {
         std::size_t length;
         const char *crc32, *md5, *sha1;
@@ -178,7 +272,7 @@ TEST(HashTest, LengthsAroundABlocksEndGivePythonsDigests) {
 
 // A mebibyte at once and in pieces of odd sizes, each starting at a
 // different alignment.
-TEST(HashTest, AMebibyteGivesPythonsDigests) {
+TEST_P(HashTest, AMebibyteGivesPythonsDigests) {
     const Bytes bytes = pattern(std::size_t{1} << 20);
     for (const std::size_t piece : {std::size_t{0}, std::size_t{1000}, std::size_t{65537}}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -190,7 +284,7 @@ TEST(HashTest, AMebibyteGivesPythonsDigests) {
 
 // Whole blocks are hashed straight from the caller's bytes, wherever they
 // lie in memory.
-TEST(HashTest, InputAtAnyAlignmentGivesTheSameDigest) {
+TEST_P(HashTest, InputAtAnyAlignmentGivesTheSameDigest) {
     const Bytes bytes = pattern(1000);
     for (std::size_t shift = 0; shift < 8; ++shift) {
         Bytes shifted(shift, 0xEE);
@@ -212,7 +306,7 @@ TEST(HashTest, InputAtAnyAlignmentGivesTheSameDigest) {
 }
 
 // finish starts over; reset forgets what was fed.
-TEST(HashTest, FinishAndResetStartANewMessage) {
+TEST_P(HashTest, FinishAndResetStartANewMessage) {
     const Bytes abc = text("abc");
     Md5 md5;
     Sha1 sha1;
@@ -238,11 +332,150 @@ TEST(HashTest, FinishAndResetStartANewMessage) {
     EXPECT_EQ(hex(digest, 4), "cbf43926");
 }
 
-TEST(HashTest, HexIsLowerCaseAndTerminated) {
+// Digests gives what Crc32, Md5 and Sha1 give one by one (which the tests
+// above hold to Python's values on the same path), the second SHA-1 with
+// its first bytes as zero, for every length up to two blocks and more,
+// however the message is cut into pieces.
+TEST_P(HashTest, DigestsGiveEachDigestOfTheMessage) {
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, std::size_t{26}, std::size_t{27}, std::size_t{28},
+          std::size_t{55}, std::size_t{56}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+          std::size_t{127}, std::size_t{128}, std::size_t{130}, std::size_t{4097}}) {
+        const Bytes bytes = pattern(length);
+        for (const std::size_t zeroed : {std::size_t{0}, std::size_t{27}, std::size_t{64}}) {
+            const std::string wanted = eachDigestOf(bytes, zeroed);
+            for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5},
+                                            std::size_t{63}, std::size_t{64}}) {
+                EXPECT_EQ(digestsOf(bytes, piece, zeroed), wanted)
+                    << "length " << length << ", zeroed " << zeroed << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
+// Across the workers' 64 KiB chunks and their ring of 16, and past it: a
+// mebibyte and a million a's, whole and in pieces that straddle the chunks.
+TEST_P(HashTest, DigestsOfLargeMessagesGiveThePublishedDigests) {
+    const Bytes mebibyte = pattern(std::size_t{1} << 20);
+    Bytes zeroedMebibyte = mebibyte;
+    std::fill_n(zeroedMebibyte.begin(), 27, 0);
+    const std::string zeroedSha1 = digestOf<Sha1>(zeroedMebibyte);
+    const Bytes millionA(1000000, 'a');
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1000}, std::size_t{65537}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EXPECT_EQ(digestsOf(mebibyte, piece),
+                  "e6db4728 d1102c8643bde53b85c8a97d1ccb9c9a "
+                  "4f1ed809f4cf0c9af0bd04d279ae959b67ca7e42 " +
+                      zeroedSha1);
+        EXPECT_EQ(digestsOf(millionA, piece, 0),
+                  "dc25bfbc 7707d6ae4e027c70eea2a935c2296f21 "
+                  "34aa973cd4c4daa4f61eeb2bdbad27316534016f "
+                  "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    }
+}
+
+// Several times the ring: the caller waits for the workers to free a chunk
+// before it fills it again.
+TEST_P(HashTest, DigestsOfAMessageLargerThanTheRingGiveEachDigest) {
+    const Bytes bytes = pattern((std::size_t{5} << 20) + 12345);
+    const std::string wanted = eachDigestOf(bytes);
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{4096}, std::size_t{65537}}) {
+        EXPECT_EQ(digestsOf(bytes, piece), wanted) << "pieces of " << piece;
+    }
+}
+
+// Only one message at a time goes to the workers: a second one begun
+// meanwhile is hashed on the calling thread, and both come out right.
+// A message dropped half way leaves nothing behind for the next.
+TEST_P(HashTest, DigestsOfTwoMessagesAtOnceAndOfOneDropped) {
+    const Bytes first = pattern(300000);
+    Bytes second = pattern(200001);
+    std::reverse(second.begin(), second.end());
+    digest::Digests one, other;
+    one.begin(static_cast<std::int64_t>(first.size()), 27);
+    other.begin(static_cast<std::int64_t>(second.size()), 27);
+    EXPECT_EQ(one.threaded(), GetParam().path.threadsFrom >= 0);
+    EXPECT_FALSE(other.threaded());
+    for (std::size_t at = 0; at < first.size() || at < second.size(); at += 4096) {
+        if (at < first.size())
+            one.update(first.data() + at, std::min<std::size_t>(4096, first.size() - at));
+        if (at < second.size()) {
+            other.update(second.data() + at, std::min<std::size_t>(4096, second.size() - at));
+        }
+    }
+    std::uint8_t crc32[4], md5[16], sha1[20], zeroedSha1[20];
+    other.finish(crc32, md5, sha1, zeroedSha1);
+    EXPECT_EQ(hex(crc32, 4) + " " + hex(md5, 16) + " " + hex(sha1, 20) + " " + hex(zeroedSha1, 20),
+              eachDigestOf(second));
+    one.finish(crc32, md5, sha1, zeroedSha1);
+    EXPECT_EQ(hex(crc32, 4) + " " + hex(md5, 16) + " " + hex(sha1, 20) + " " + hex(zeroedSha1, 20),
+              eachDigestOf(first));
+
+    // Dropped with bytes in a chunk not yet handed over, and begun again
+    // while under way: the workers are free for the next message.
+    one.begin(static_cast<std::int64_t>(first.size()), 27);
+    one.update(first.data(), 100000);
+    one.cancel();
+    EXPECT_FALSE(one.threaded());
+    one.begin(static_cast<std::int64_t>(first.size()), 27);
+    one.update(second.data(), 100000);
+    EXPECT_EQ(digestsOf(first), eachDigestOf(first));
+    one.begin(static_cast<std::int64_t>(first.size()), 27);
+    EXPECT_EQ(one.threaded(), GetParam().path.threadsFrom >= 0);
+    one.update(first.data(), first.size());
+    one.finish(crc32, md5, sha1, zeroedSha1);
+    EXPECT_EQ(hex(crc32, 4) + " " + hex(md5, 16) + " " + hex(sha1, 20) + " " + hex(zeroedSha1, 20),
+              eachDigestOf(first));
+}
+
+// Two SHA-1s fed together, whose earlier bytes differ: each as if alone.
+TEST_P(HashTest, Sha1sFedTogetherGiveTheirOwnDigests) {
+    const Bytes tail = pattern(1000);
+    for (const std::size_t head :
+         {std::size_t{0}, std::size_t{3}, std::size_t{64}, std::size_t{70}}) {
+        Sha1 first, second;
+        Bytes firstBytes(head, 0x11), secondBytes(head, 0x22);
+        first.update(firstBytes.data(), head);
+        second.update(secondBytes.data(), head);
+        for (std::size_t at = 0; at < tail.size(); at += 333) {
+            Sha1::updateBoth(first, second, tail.data() + at,
+                             std::min<std::size_t>(333, tail.size() - at));
+        }
+        firstBytes.insert(firstBytes.end(), tail.begin(), tail.end());
+        secondBytes.insert(secondBytes.end(), tail.begin(), tail.end());
+        std::uint8_t value[20];
+        first.finish(value);
+        EXPECT_EQ(hex(value, 20), digestOf<Sha1>(firstBytes)) << head;
+        second.finish(value);
+        EXPECT_EQ(hex(value, 20), digestOf<Sha1>(secondBytes)) << head;
+    }
+}
+
+// QUORBEL_DIGEST's values: "portable" takes the portable code on one
+// thread, "one-thread" the best code on one thread; anything else, or
+// nothing, the best there is.
+TEST(DigestPathTest, TheEnvironmentVariableChoosesThePath) {
+    const Path best = {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, 4096};
+    const auto same = [](const Path& a, const Path& b) {
+        return a.sha1 == b.sha1 && a.crc32 == b.crc32 && a.threadsFrom == b.threadsFrom;
+    };
+    EXPECT_TRUE(same(digest::pathForSetting("portable", best),
+                     {Sha1Code::kPortable, Crc32Code::kPortable, -1}));
+    EXPECT_TRUE(same(digest::pathForSetting("one-thread", best),
+                     {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, -1}));
+    EXPECT_TRUE(same(digest::pathForSetting(nullptr, best), best));
+    EXPECT_TRUE(same(digest::pathForSetting("", best), best));
+    EXPECT_TRUE(same(digest::pathForSetting("Portable", best), best));
+    // The machine's best is a path it has, and the portable one every machine has.
+    EXPECT_TRUE(digest::machineHas(digest::machinePath()));
+    EXPECT_TRUE(digest::machineHas({Sha1Code::kPortable, Crc32Code::kPortable, -1}));
+}
+
+TEST(HexTest, IsLowerCaseAndTerminated) {
     const std::uint8_t bytes[] = {0x00, 0x0A, 0xF0, 0xFF, 0x5C};
     char text[11];
     std::memset(text, 'x', sizeof text);
-    d88list::toHex(bytes, sizeof bytes, text);
+    digest::toHex(bytes, sizeof bytes, text);
     EXPECT_STREQ(text, "000af0ff5c");
 }
 

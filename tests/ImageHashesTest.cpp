@@ -18,9 +18,9 @@ using d88list::ImageHashes;
 
 namespace {
 
-std::string hex(const std::uint8_t* digest, std::size_t size) {
+std::string hex(const std::uint8_t* bytes, std::size_t size) {
     std::vector<char> text(2 * size + 1);
-    d88list::toHex(digest, size, text.data());
+    digest::toHex(bytes, size, text.data());
     return text.data();
 }
 
@@ -34,9 +34,9 @@ std::string describe(const ImageHashes& h) {
 std::string direct(Bytes bytes) {
     ImageHashes h{};
     h.size = static_cast<std::int64_t>(bytes.size());
-    d88list::Crc32 crc;
-    d88list::Md5 md5;
-    d88list::Sha1 sha1;
+    digest::Crc32 crc;
+    digest::Md5 md5;
+    digest::Sha1 sha1;
     crc.update(bytes.data(), bytes.size());
     crc.finish(h.crc32);
     md5.update(bytes.data(), bytes.size());

@@ -3,14 +3,19 @@
 // The published test vectors of CRC-32, MD5 (RFC 1321) and SHA-1 (RFC 3174,
 // FIPS 180), as a plain program: it needs no GoogleTest, so that the same
 // check runs where there is none, in the Windows build under wine and in the
-// browser build under node. Prints each failure and exits 1 on any.
+// browser build under node. Each vector goes through Crc32, Md5 and Sha1,
+// and through Digests, on every path that the digests can take on the
+// machine (the worker threads then take every message); a path the machine
+// lacks is named as skipped. Prints each failure and exits 1 on any.
 #include <cstdio>
 #include <cstring>
 
-#include "d88list/Crc32.h"
-#include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Digests.h"
+#include "digest/Dispatch.h"
+#include "digest/Hex.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
 namespace {
 
@@ -22,6 +27,18 @@ struct Vector {
     const char* digest;
 };
 
+const char* pathName = "";
+
+void compare(const char* name, const Vector& vector, const std::uint8_t* value, std::size_t size) {
+    char text[2 * digest::Sha1::kDigestSize + 1];
+    digest::toHex(value, size, text);
+    if (std::strcmp(text, vector.digest) != 0) {
+        std::printf("%s, %s of \"%.20s\" x %d: %s, not %s\n", pathName, name, vector.text,
+                    vector.repeat, text, vector.digest);
+        ++failures;
+    }
+}
+
 template <typename Hash>
 void check(const char* name, const Vector& vector) {
     Hash hash;
@@ -29,14 +46,29 @@ void check(const char* name, const Vector& vector) {
     for (int i = 0; i < vector.repeat; ++i) {
         hash.update(reinterpret_cast<const std::uint8_t*>(vector.text), length);
     }
-    std::uint8_t digest[Hash::kDigestSize];
-    hash.finish(digest);
-    char text[2 * Hash::kDigestSize + 1];
-    d88list::toHex(digest, sizeof digest, text);
-    if (std::strcmp(text, vector.digest) != 0) {
-        std::printf("%s of \"%.20s\" x %d: %s, not %s\n", name, vector.text, vector.repeat, text,
-                    vector.digest);
-        ++failures;
+    std::uint8_t value[Hash::kDigestSize];
+    hash.finish(value);
+    compare(name, vector, value, sizeof value);
+}
+
+enum class Which { kCrc32, kMd5, kSha1 };
+
+// The vector's message through Digests, none of it taken as zero: both
+// SHA-1s are the message's.
+void checkDigests(const char* name, const Vector& vector, Which which) {
+    static digest::Digests digests;
+    const std::size_t length = std::strlen(vector.text);
+    digests.begin(static_cast<std::int64_t>(length) * vector.repeat, 0);
+    for (int i = 0; i < vector.repeat; ++i) {
+        digests.update(reinterpret_cast<const std::uint8_t*>(vector.text), length);
+    }
+    std::uint8_t crc32[4], md5[16], sha1[20], zeroedSha1[20];
+    digests.finish(crc32, md5, sha1, zeroedSha1);
+    if (which == Which::kCrc32) compare(name, vector, crc32, sizeof crc32);
+    if (which == Which::kMd5) compare(name, vector, md5, sizeof md5);
+    if (which == Which::kSha1) {
+        compare(name, vector, sha1, sizeof sha1);
+        compare(name, vector, zeroedSha1, sizeof zeroedSha1);
     }
 }
 
@@ -76,6 +108,7 @@ int main() {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1,
          "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"1234567890", 8, "57edf4a22be3c955ac49da2e2107b67a"},
+        {kThousandA, 1000, "7707d6ae4e027c70eea2a935c2296f21"},
     };
     const Vector sha1[] = {
         {"abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
@@ -89,10 +122,38 @@ int main() {
     const Vector crc32[] = {
         {"123456789", 1, "cbf43926"},
         {"", 1, "00000000"},
+        {kThousandA, 1000, "dc25bfbc"},
     };
-    for (const Vector& v : md5) check<d88list::Md5>("MD5", v);
-    for (const Vector& v : sha1) check<d88list::Sha1>("SHA-1", v);
-    for (const Vector& v : crc32) check<d88list::Crc32>("CRC-32", v);
-    std::printf("hash vectors: %d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    using digest::Crc32Code;
+    using digest::Sha1Code;
+    const struct {
+        const char* name;
+        digest::Path path;
+    } paths[] = {
+        {"portable", {Sha1Code::kPortable, Crc32Code::kPortable, -1}},
+        {"SHA extensions", {Sha1Code::kShaExtensions, Crc32Code::kPortable, -1}},
+        {"pclmulqdq", {Sha1Code::kPortable, Crc32Code::kCarrylessMultiply, -1}},
+        {"both extensions", {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, -1}},
+        {"portable on worker threads", {Sha1Code::kPortable, Crc32Code::kPortable, 0}},
+        {"extensions on worker threads",
+         {Sha1Code::kShaExtensions, Crc32Code::kCarrylessMultiply, 0}},
+    };
+    int ran = 0;
+    for (const auto& p : paths) {
+        if (!digest::usePath(p.path)) {
+            std::printf("hash vectors, %s: skipped, not on this machine or in this build\n",
+                        p.name);
+            continue;
+        }
+        pathName = p.name;
+        ++ran;
+        for (const Vector& v : md5) check<digest::Md5>("MD5", v);
+        for (const Vector& v : sha1) check<digest::Sha1>("SHA-1", v);
+        for (const Vector& v : crc32) check<digest::Crc32>("CRC-32", v);
+        for (const Vector& v : md5) checkDigests("Digests' MD5", v, Which::kMd5);
+        for (const Vector& v : sha1) checkDigests("Digests' SHA-1", v, Which::kSha1);
+        for (const Vector& v : crc32) checkDigests("Digests' CRC-32", v, Which::kCrc32);
+    }
+    std::printf("hash vectors on %d paths: %d failed\n", ran, failures);
+    return failures == 0 && ran > 0 ? 0 : 1;
 }

@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
             continue;
         }
         char crc32[9], md5[33], sha1[41], dataSha1[41];
-        d88list::toHex(hashes.crc32, sizeof hashes.crc32, crc32);
-        d88list::toHex(hashes.md5, sizeof hashes.md5, md5);
-        d88list::toHex(hashes.sha1, sizeof hashes.sha1, sha1);
-        d88list::toHex(hashes.dataSha1, sizeof hashes.dataSha1, dataSha1);
+        digest::toHex(hashes.crc32, sizeof hashes.crc32, crc32);
+        digest::toHex(hashes.md5, sizeof hashes.md5, md5);
+        digest::toHex(hashes.sha1, sizeof hashes.sha1, sha1);
+        digest::toHex(hashes.dataSha1, sizeof hashes.dataSha1, dataSha1);
         std::printf("image %d size %lld %s %s %s %s\n", static_cast<int>(image),
                     static_cast<long long>(hashes.size), crc32, md5, sha1, dataSha1);
     }

@@ -4,39 +4,39 @@
 
 #include <algorithm>
 
-#include "d88list/Crc32.h"
 #include "d88list/ImageHashes.h"
-#include "d88list/Md5.h"
-#include "d88list/Sha1.h"
+#include "digest/Crc32.h"
+#include "digest/Md5.h"
+#include "digest/Sha1.h"
 
 std::string hashLines(const Bytes& file, std::size_t offset, std::size_t length) {
     const std::size_t end = std::min(file.size(), offset + length);
     const std::uint8_t* bytes = file.data() + offset;
     const std::size_t count = end > offset ? end - offset : 0;
-    d88list::Crc32 crc32;
-    d88list::Md5 md5;
-    d88list::Sha1 sha1;
-    d88list::Sha1 dataSha1;
+    digest::Crc32 crc32;
+    digest::Md5 md5;
+    digest::Sha1 sha1;
+    digest::Sha1 dataSha1;
     crc32.update(bytes, count);
     md5.update(bytes, count);
     sha1.update(bytes, count);
     Bytes data(bytes, bytes + count);
     std::fill_n(data.begin(), std::min<std::size_t>(data.size(), 27), 0);
     dataSha1.update(data.data(), data.size());
-    std::uint8_t digest[20];
+    std::uint8_t value[20];
     char hex[41];
     std::string lines = "  CRC32 ";
-    crc32.finish(digest);
-    d88list::toHex(digest, 4, hex);
+    crc32.finish(value);
+    digest::toHex(value, 4, hex);
     lines += std::string(hex) + "  MD5 ";
-    md5.finish(digest);
-    d88list::toHex(digest, 16, hex);
+    md5.finish(value);
+    digest::toHex(value, 16, hex);
     lines += std::string(hex) + "\n  SHA-1 ";
-    sha1.finish(digest);
-    d88list::toHex(digest, 20, hex);
+    sha1.finish(value);
+    digest::toHex(value, 20, hex);
     lines += std::string(hex) + "\n  data SHA-1 ";
-    dataSha1.finish(digest);
-    d88list::toHex(digest, 20, hex);
+    dataSha1.finish(value);
+    digest::toHex(value, 20, hex);
     return lines + hex + "\n";
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace d88list {
+namespace digest {
 
 constexpr std::size_t kMessageBlockSize = 64;
 // The most padding a message ends with: 0x80, 63 zero bytes, the length.
@@ -56,4 +56,4 @@ inline std::size_t messagePadding(std::uint64_t length, std::size_t pendingCount
     return zeroTo + 8;
 }
 
-}  // namespace d88list
+}  // namespace digest

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "Sha1.h"
 
-namespace d88list {
+#include "Kernels.h"
+
+namespace digest {
 
 namespace {
 
@@ -88,8 +90,8 @@ void Sha1::reset() {
     pendingCount_ = 0;
 }
 
-void Sha1::hashBlocks(const std::uint8_t* blocks, std::size_t count) {
-    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
+void sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count) {
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (; count > 0; --count, blocks += 64) {
         std::uint32_t w[16];
         const std::uint32_t aa = a, bb = b, cc = c, dd = d, ee = e;
@@ -103,20 +105,57 @@ void Sha1::hashBlocks(const std::uint8_t* blocks, std::size_t count) {
         d += dd;
         e += ee;
     }
-    state_[0] = a;
-    state_[1] = b;
-    state_[2] = c;
-    state_[3] = d;
-    state_[4] = e;
+    state[0] = a;
+    state[1] = b;
+    state[2] = c;
+    state[3] = d;
+    state[4] = e;
+}
+
+void sha1BlockPairsPortable(std::uint32_t* firstState, std::uint32_t* secondState,
+                            const std::uint8_t* first, const std::uint8_t* second,
+                            std::size_t count) {
+    sha1BlocksPortable(firstState, first, count);
+    sha1BlocksPortable(secondState, second, count);
 }
 
 void Sha1::update(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     length_ += count;
+    const Sha1Blocks hashBlocks = kernels().sha1;
     feedBlocks(pending_, pendingCount_, bytes, count,
-               [this](const std::uint8_t* blocks, std::size_t blockCount) {
-                   hashBlocks(blocks, blockCount);
+               [this, hashBlocks](const std::uint8_t* blocks, std::size_t blockCount) {
+                   hashBlocks(state_, blocks, blockCount);
                });
+}
+
+void Sha1::updateBoth(Sha1& first, Sha1& second, const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
+    const Sha1BlockPairs hashPairs = kernels().sha1Pairs;
+    first.length_ += count;
+    second.length_ += count;
+    // The pending blocks hold as many bytes as each other: complete both.
+    if (first.pendingCount_ > 0) {
+        const std::size_t room = kMessageBlockSize - first.pendingCount_;
+        const std::size_t taken = count < room ? count : room;
+        std::memcpy(first.pending_ + first.pendingCount_, bytes, taken);
+        std::memcpy(second.pending_ + second.pendingCount_, bytes, taken);
+        first.pendingCount_ += taken;
+        second.pendingCount_ += taken;
+        bytes += taken;
+        count -= taken;
+        if (first.pendingCount_ < kMessageBlockSize) return;
+        hashPairs(first.state_, second.state_, first.pending_, second.pending_, 1);
+        first.pendingCount_ = 0;
+        second.pendingCount_ = 0;
+    }
+    // From here on the two take the same bytes.
+    hashPairs(first.state_, second.state_, bytes, bytes, count / kMessageBlockSize);
+    const std::size_t rest = count % kMessageBlockSize;
+    std::memcpy(first.pending_, bytes + (count - rest), rest);
+    std::memcpy(second.pending_, bytes + (count - rest), rest);
+    first.pendingCount_ = rest;
+    second.pendingCount_ = rest;
 }
 
 void Sha1::finish(std::uint8_t* digest) {
@@ -130,4 +169,4 @@ void Sha1::finish(std::uint8_t* digest) {
     reset();
 }
 
-}  // namespace d88list
+}  // namespace digest

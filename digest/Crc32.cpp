@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "Crc32.h"
 
-namespace d88list {
+#include "Kernels.h"
+
+namespace digest {
 
 namespace {
 
@@ -40,9 +42,9 @@ inline std::uint32_t le32(const std::uint8_t* p) {
 
 }  // namespace
 
-void Crc32::update(const std::uint8_t* bytes, std::size_t count) {
+std::uint32_t crc32Portable(std::uint32_t reg, const std::uint8_t* bytes, std::size_t count) {
     const auto& t = kTables.table;
-    std::uint32_t r = register_;
+    std::uint32_t r = reg;
     while (count >= 16) {
         const std::uint32_t a = le32(bytes) ^ r;
         const std::uint32_t b = le32(bytes + 4);
@@ -60,7 +62,11 @@ void Crc32::update(const std::uint8_t* bytes, std::size_t count) {
         ++bytes;
         --count;
     }
-    register_ = r;
+    return r;
+}
+
+void Crc32::update(const std::uint8_t* bytes, std::size_t count) {
+    register_ = kernels().crc32(register_, bytes, count);
 }
 
 void Crc32::finish(std::uint8_t* digest) const {
@@ -71,4 +77,4 @@ void Crc32::finish(std::uint8_t* digest) const {
     digest[3] = static_cast<std::uint8_t>(crc);
 }
 
-}  // namespace d88list
+}  // namespace digest

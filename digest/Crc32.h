@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace d88list {
+namespace digest {
 
 class Crc32 {
   public:
@@ -35,4 +35,4 @@ class Crc32 {
     std::uint32_t register_ = 0xFFFFFFFFu;
 };
 
-}  // namespace d88list
+}  // namespace digest

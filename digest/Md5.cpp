@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "Md5.h"
 
-namespace d88list {
+namespace digest {
 
 namespace {
 
@@ -15,12 +15,16 @@ inline std::uint32_t rotl(std::uint32_t x, int s) {
     return (x << s) | (x >> (32 - s));
 }
 
-// The four auxiliary functions, written with as few operations as each allows.
+// The four auxiliary functions, written with as few operations after x as
+// each allows: x is the word that the step before has just made, and the
+// steps form one chain. G's two terms have no bit in common, so their sum
+// is their or; as a sum, y & ~z (which does not wait on x) joins the other
+// addends of the step before x is there.
 inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return z ^ (x & (y ^ z));
 }
 inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return y ^ (z & (x ^ y));
+    return (x & z) + (y & ~z);
 }
 inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
@@ -29,11 +33,12 @@ inline std::uint32_t i(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return y ^ (x | ~z);
 }
 
-// One step: a = b + ((a + F(b, c, d) + word + constant) <<< s).
+// One step: a = b + ((a + F(b, c, d) + word + constant) <<< s), with F
+// added last, since it waits on b.
 template <std::uint32_t (*F)(std::uint32_t, std::uint32_t, std::uint32_t), int s>
 inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                  std::uint32_t word, std::uint32_t constant) {
-    a = b + rotl(a + F(b, c, d) + word + constant, s);
+    a = b + rotl(a + word + constant + F(b, c, d), s);
 }
 
 }  // namespace
@@ -155,4 +160,4 @@ void Md5::finish(std::uint8_t* digest) {
     reset();
 }
 
-}  // namespace d88list
+}  // namespace digest
