@@ -32,8 +32,10 @@ int SystemFile::open(const char* path) {
     return 0;
 }
 
-std::int64_t SystemFile::size() const {
-    return isOpen() ? placedSize : -1;
+std::int64_t SystemFile::length(int& error) const {
+    if (isOpen()) return placedSize;
+    error = EBADF;
+    return -1;
 }
 
 bool SystemFile::isSameFile(const char*) const {
