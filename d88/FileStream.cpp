@@ -33,9 +33,12 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
     while (done < count) {
         std::int64_t inWindow = position_ - windowStart_;
         if (inWindow < 0 || inWindow >= windowLength_) {
-            // A load stops at the limit, unless the read itself reaches past it.
-            std::int64_t load = loadLimit_ - position_;
-            if (load < count - done) load = count - done;
+            // A window, or only what is asked for past a long skip; never
+            // past the limit, unless the read itself reaches beyond it.
+            const std::int32_t asked = count - done;
+            std::int64_t load = pastLongSkip_ ? asked : kWindowSize;
+            if (load > loadLimit_ - position_) load = loadLimit_ - position_;
+            if (load < asked) load = asked;
             if (load > kWindowSize) load = kWindowSize;
             // Empty while it loads: the observer is told of the bytes
             // before the window takes them in.

@@ -62,15 +62,20 @@ class FileStream {
     bool seekTo(std::int64_t offset) {
         if (offset < 0 || offset > kMaxPosition) return false;
         position_ = offset;
+        pastLongSkip_ = false;
         return true;
     }
     // The read position: where the next read starts.
     std::int64_t position() const { return position_; }
     // Moves the read position `count` bytes forward (0 or more), also past the
-    // end of the file.
+    // end of the file. After a skip of a window or more, the next load takes
+    // only the bytes asked for: the records there are as large, and the rest
+    // of a window would hold nothing but their data, which a walk passes over.
     bool skip(std::int64_t count) {
         if (count < 0) return false;
-        return seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count));
+        if (!seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count))) return false;
+        pastLongSkip_ = count >= kWindowSize;
+        return true;
     }
     // Copies up to `count` bytes from the read position to `dest` and moves
     // the position past them. Returns the number of bytes the file delivered:
@@ -153,6 +158,7 @@ class FileStream {
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
     std::int64_t loadLimit_ = kNoLimit;
+    bool pastLongSkip_ = false;  // the last move was a skip of a window or more
     std::int64_t length_ = -1;  // as the system gave it at open; -1: unknown
     int lengthError_ = 0;       // why it is unknown
     int error_ = 0;

@@ -4,8 +4,11 @@
 // Output that writes to a sink function, as a front end without a console
 // (the web page) calls it, and gives the very bytes that d88list prints.
 #include <string>
+#include <vector>
 
+#include "SystemReads.h"
 #include "TestSupport.h"
+#include "d88list/Facts.h"
 #include "d88list/Listing.h"
 #include "d88list/Output.h"
 
@@ -46,6 +49,74 @@ TEST(D88ListCoreTest, ListsIntoMemoryWhatTheProgramPrints) {
         ASSERT_EQ(printed.status, 0);
         EXPECT_EQ(listed, printed.out);
     }
+}
+
+// One image whose 164 tracks each start at their own record of one chain
+// of `records` records of 64 KiB, none of whose counts ends a walk.
+Bytes chainedTracks(int records) {
+    std::vector<SectorRecord> chain;
+    for (int k = 0; k < records; ++k) {
+        chain.push_back(sector(static_cast<std::uint8_t>(k / 10), 0,
+                               static_cast<std::uint8_t>(k % 10 + 1), 3, 0, 65535));
+    }
+    D88ImageBuilder image;
+    image.track(0, chain);
+    for (int t = 1; t < 164; ++t) {
+        image.trackOffset(t, static_cast<std::uint32_t>(688 + t * (16 + 65535)));
+    }
+    return image.build();
+}
+
+void countBytes(void* context, std::int64_t, const std::uint8_t*, std::int32_t count) {
+    *static_cast<std::int64_t*>(context) += count;
+}
+
+// A track's walk reads records only up to where the next track starts (or
+// the image ends), never on past it to learn where to stop: walked whole,
+// the chain is read less than once, where walks of 1024 records from each
+// track's start read it some twenty times. The whole listing, its hashes
+// and quorbel's runs included, stays within 3 times the file plus 1 MiB.
+TEST(D88ListCoreTest, ChainedTracksAreReadUpToTheNextTrackOnly) {
+    TempDir dir;
+    const Bytes file = chainedTracks(180);
+    const std::int64_t size = static_cast<std::int64_t>(file.size());
+    const std::string disk = dir.put("chain.d88", file);
+    static D88Reader reader;
+    ASSERT_TRUE(reader.open(disk.c_str()));
+    static d88list::FileFacts facts;
+    d88list::gatherFile(reader, disk.c_str(), facts);
+    static d88list::ImageFacts image;
+    d88list::gatherImage(reader, facts, 0, image);
+    ASSERT_TRUE(image.readable);
+    std::int64_t delivered = 0;
+    reader.setReadObserver(&countBytes, &delivered);
+    delivered = 0;  // what the reader held before the walks
+    d88list::ImageTracks tracks(reader, facts, image);
+    d88list::TrackFacts track;
+    int walked = 0;
+    while (tracks.next(track)) {
+        SCOPED_TRACE(track.index);
+        const bool last = track.index == 163;
+        EXPECT_EQ(track.count, last ? 180 - 163 : 1);
+        EXPECT_EQ(track.end, last ? d88list::TrackEnd::kImageEnd : d88list::TrackEnd::kNextTrack);
+        ++walked;
+    }
+    reader.setReadObserver(nullptr, nullptr);
+    EXPECT_EQ(walked, 164);
+    EXPECT_LE(delivered, size);
+    EXPECT_EQ(reader.getFileError(), 0);
+    reader.close();
+
+    if (!system_reads::available()) return;
+    system_reads::Mender mender;
+    ASSERT_TRUE(reader.open(disk.c_str()));
+    system_reads::mend();
+    std::string listed, errors;
+    d88list::Output out(append, &listed);
+    d88list::Output err(append, &errors);
+    EXPECT_TRUE(d88list::listFile(reader, disk.c_str(), d88list::View::kText, out, err));
+    EXPECT_LE(system_reads::bytesDelivered(), 3 * size + 1024 * 1024);
+    reader.close();
 }
 
 }  // namespace

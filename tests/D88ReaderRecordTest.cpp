@@ -199,6 +199,29 @@ TEST_F(D88ReaderRecordTest, ALimitEndsTheWalkAndNoByteIsReadPastIt) {
     }
 }
 
+// Past a record larger than the window, the stream loads only the next
+// header: a lookup and a listing through a chain of 64 KiB records, whose
+// counts never end them, read 16 bytes of each record after the first.
+TEST_F(D88ReaderRecordTest, PastLargeRecordsOnlyTheHeadersAreRead) {
+    std::vector<SectorRecord> chain;
+    for (std::uint8_t r = 1; r <= 6; ++r) chain.push_back(sector(0, 0, r, 3, 65535, 65535));
+    openImage(D88ImageBuilder().track(0, chain).build());
+    ReadSpan span;
+    reader.setReadObserver(&ReadSpan::observe, &span);
+    span = ReadSpan{};  // the first window, which holds the first header
+    EXPECT_EQ(reader.findSector(0, 9, 9, 9, 3, nullptr), Status::kNoSector);
+    EXPECT_EQ(span.bytes, 5 * kSectorHeaderSize);
+    span = ReadSpan{};
+    D88Reader::SectorRecord records[8];
+    TrackEnd end = TrackEnd::kNoTrack;
+    EXPECT_EQ(reader.listSectors(0, records, 8, &end), 6);
+    EXPECT_EQ(end, TrackEnd::kFileEnd);
+    // The lookup left the last header in the window: a window at the
+    // track's start, then the headers.
+    EXPECT_EQ(span.bytes, FileStream::kWindowSize + 5 * kSectorHeaderSize);
+    reader.setReadObserver(nullptr, nullptr);
+}
+
 TEST_F(D88ReaderRecordTest, FindSectorSaysWhereOrWhyNot) {
     openImage(D88ImageBuilder().track(2, oddTrack()).build());
     struct Case {

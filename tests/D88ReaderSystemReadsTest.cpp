@@ -330,11 +330,11 @@ struct NestedReader {
 };
 
 // The stream's direct reads (a disk header outside the window) are told to
-// the observer like its window's loads; and whether a walk met a read error
-// is decided by the stream's own read, never by one that the observer made
-// inside it, which here succeeds after the stream's has failed. Track 1's
-// first record holds more data than the window, so that its second header
-// is loaded by a read of its own, which delivers 8 bytes and then fails.
+// the observer like its window's loads; and a walk whose read fails ends
+// with kReadError, though the observer, told of the 8 bytes that the failing
+// read delivered, reads the file itself and succeeds. Track 1's first record
+// holds more data than the window, so that its second header is loaded by a
+// read of its own.
 TEST_F(D88ReaderSystemReadsTest, TheObserverSeesDirectReadsAndCannotHideAFailure) {
     const Bytes first = D88ImageBuilder()
                             .track(0, {sector(0, 0, 1, 0, 1)})
