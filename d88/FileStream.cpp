@@ -83,7 +83,8 @@ std::int32_t FileStream::readDirect(std::int64_t offset, std::uint8_t* dest, std
 }
 
 FileStream::Holds FileStream::holdsUpTo(std::int64_t end) {
-    if (end <= windowStart_ + windowLength_) return Holds::kYes;
+    // An empty window holds nothing, wherever its last load was tried.
+    if (windowLength_ > 0 && end <= windowStart_ + windowLength_) return Holds::kYes;
     if (length_ >= 0) return end <= length_ ? Holds::kYes : Holds::kNo;
     if (!isOpen() || end > kMaxPosition) return Holds::kNo;
     std::uint8_t last;

@@ -199,6 +199,30 @@ TEST_F(D88ReaderRecordTest, ALimitEndsTheWalkAndNoByteIsReadPastIt) {
     }
 }
 
+// A track that starts past the file's end holds no record, whatever the
+// limit: the walk ends with the file's end, also where the stream last
+// tried to load its window right there and got nothing.
+TEST_F(D88ReaderRecordTest, ATrackPastTheFilesEndEndsWithTheFile) {
+    const Bytes file = D88ImageBuilder()
+                           .track(0, {sector(0, 0, 1, 0, 1)})
+                           .trackOffset(1, 100000)
+                           .diskSize(200000)
+                           .build();
+    openImage(file);
+    const std::int64_t start = reader.getTrackOffset(1);
+    ASSERT_EQ(start, 100000);
+    D88Reader::SectorRecord records[4];
+    for (const std::int64_t limit : {D88Reader::kNoLimit, start, start + 16}) {
+        for (const std::int32_t room : {4, 0}) {
+            SCOPED_TRACE(::testing::Message() << "limit " << limit << ", room " << room);
+            TrackEnd end = TrackEnd::kNoTrack;
+            EXPECT_EQ(reader.listSectors(1, records, room, &end, limit), 0);
+            EXPECT_EQ(end, room == 0 && limit > start ? TrackEnd::kFull : TrackEnd::kFileEnd);
+        }
+    }
+    EXPECT_EQ(reader.getFileError(), 0);
+}
+
 // Past a record larger than the window, the stream loads only the next
 // header: a lookup and a listing through a chain of 64 KiB records, whose
 // counts never end them, read 16 bytes of each record after the first.
