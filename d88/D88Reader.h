@@ -299,6 +299,7 @@ class D88Reader {
     template <typename Visit>
     WalkEnd walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount, std::int64_t limit,
                       Visit visit);
+    // walkTrack's loop, from the track's start at `position`.
     template <typename Visit>
     WalkEnd walkRecords(std::int64_t position, Walk walk, std::int64_t maxCount, std::int64_t limit,
                         Visit visit);

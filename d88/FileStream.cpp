@@ -122,7 +122,7 @@ std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::
     }
     int error = 0;
     const std::int32_t n = wanted > 0 ? file_.readAt(offset, dest, wanted, error) : 0;
-    if (error == 0 && n < wanted) error = length_ >= 0 ? kFileShrank : 0;
+    if (error == 0 && n < wanted && length_ >= 0) error = kFileShrank;
     if (error_ == 0) error_ = error;
     failed = error != 0;
     if (read == Read::kOwn) {

@@ -69,8 +69,8 @@ class FileStream {
     std::int64_t position() const { return position_; }
     // Moves the read position `count` bytes forward (0 or more), also past the
     // end of the file. After a skip of a window or more, the next load takes
-    // only the bytes asked for: the records there are as large, and the rest
-    // of a window would hold nothing but their data, which a walk passes over.
+    // only the bytes asked for: records that large leave nothing in a window
+    // but their own data, which a walk passes over.
     bool skip(std::int64_t count) {
         if (count < 0) return false;
         if (!seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count))) return false;
@@ -159,8 +159,8 @@ class FileStream {
     std::int32_t windowLength_ = 0;
     std::int64_t loadLimit_ = kNoLimit;
     bool pastLongSkip_ = false;  // the last move was a skip of a window or more
-    std::int64_t length_ = -1;  // as the system gave it at open; -1: unknown
-    int lengthError_ = 0;       // why it is unknown
+    std::int64_t length_ = -1;   // as the system gave it at open; -1: unknown
+    int lengthError_ = 0;        // why it is unknown
     int error_ = 0;
     bool lastReadFailed_ = false;
     ReadObserver observer_ = nullptr;
