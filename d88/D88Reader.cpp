@@ -55,6 +55,19 @@ bool D88Reader::open(const char* path) {
     return true;
 }
 
+const char* D88Reader::errorText(int error) {
+    switch (error) {
+        case 0:
+            return "unknown error";
+        case kNotAFile:
+            return "not a regular file or block device";
+        case kFileShrank:
+            return "the file is shorter than when it was opened";
+        default:
+            return std::strerror(error);
+    }
+}
+
 void D88Reader::close() {
     file.close();
     imageCount = 0;
@@ -140,8 +153,8 @@ D88Reader::SectorStatus D88Reader::scanTrack(std::int32_t trackIndex, std::int32
                                              std::uint8_t* header) {
     // No bound on the records: a hostile track can run on far past any
     // sectorCount, and the lookup follows it as far as the file goes.
-    const WalkEnd end =
-        walkTrack(trackIndex, kLookup, INT64_MAX, [&](const std::uint8_t* read, std::int64_t) {
+    const WalkEnd end = walkTrack(
+        trackIndex, kLookup, INT64_MAX, kNoLimit, [&](const std::uint8_t* read, std::int64_t) {
             std::memcpy(header, read, kSectorHeaderSize);
             return read[0] == c && read[1] == h && read[2] == r && read[3] == n;
         });
@@ -155,6 +168,7 @@ D88Reader::SectorStatus D88Reader::scanTrack(std::int32_t trackIndex, std::int32
         case WalkEnd::kLastRecord:
         case WalkEnd::kFull:
         case WalkEnd::kFileEnd:
+        case WalkEnd::kLimit:
         case WalkEnd::kCountZero:
             break;
     }
@@ -235,13 +249,23 @@ std::int32_t D88Reader::readSectors(std::int32_t trackIndex, std::int32_t c, std
 
 template <typename Visit>
 D88Reader::WalkEnd D88Reader::walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount,
-                                        Visit visit) {
+                                        std::int64_t limit, Visit visit) {
     const std::int64_t position = trackPosition(trackIndex);
     if (position < 0 || !file.seekTo(position)) return WalkEnd::kNoTrack;
+    file.limitLoads(limit);
+    const WalkEnd end = walkRecords(position, walk, maxCount, limit, visit);
+    file.limitLoads(kNoLimit);
+    return end;
+}
 
+template <typename Visit>
+D88Reader::WalkEnd D88Reader::walkRecords(std::int64_t position, Walk walk, std::int64_t maxCount,
+                                          std::int64_t limit, Visit visit) {
     std::uint8_t header[kSectorHeaderSize];
     for (std::int64_t index = 0; index < maxCount; ++index) {
-        const std::int64_t offset = file.position();
+        // What starts at the limit is another's: the records before it are
+        // this walk's, whole where the file holds their data.
+        if (position >= limit) return whole(WalkEnd::kLimit);
         if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) {
             return file.lastReadFailed() ? WalkEnd::kReadError : WalkEnd::kFileEnd;
         }
@@ -250,21 +274,35 @@ D88Reader::WalkEnd D88Reader::walkTrack(std::int32_t trackIndex, Walk walk, std:
         // before its ID is looked at, but never a listing.
         if (walk == kLookup && sectorCount == 0) return WalkEnd::kCountZero;
         // A visit that stops the walk leaves the stream at the record's data.
-        if (visit(header, offset)) return WalkEnd::kFound;
+        if (visit(header, position)) return WalkEnd::kFound;
         if (!file.skip(readLe16(header + kDataSizeOffset))) return WalkEnd::kFileEnd;
-        // Each header's own count decides whether the track ends here.
+        position = file.position();
+        // Each header's own count decides whether the track ends here. The
+        // last record is whole only if the file holds all its data; a lookup,
+        // which finds nothing either way, does not ask.
         if (index == sectorCount - 1) {
-            // The last record is whole only if the file holds all its data.
-            return file.holdsUpTo(file.position()) ? WalkEnd::kLastRecord : WalkEnd::kFileEnd;
+            return walk == kLookup ? WalkEnd::kLastRecord : whole(WalkEnd::kLastRecord);
         }
     }
-    return WalkEnd::kFull;
+    return position >= limit ? whole(WalkEnd::kLimit) : WalkEnd::kFull;
+}
+
+D88Reader::WalkEnd D88Reader::whole(WalkEnd end) {
+    switch (file.holdsUpTo(file.position())) {
+        case FileStream::Holds::kYes:
+            return end;
+        case FileStream::Holds::kNo:
+            break;
+        case FileStream::Holds::kReadFailed:
+            return WalkEnd::kReadError;
+    }
+    return WalkEnd::kFileEnd;
 }
 
 std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* dest,
                                       std::int32_t maxLength) {
     std::int32_t count = 0;
-    walkTrack(trackIndex, kListing, maxLength < 0 ? 0 : maxLength / kSectorIdSize,
+    walkTrack(trackIndex, kListing, maxLength < 0 ? 0 : maxLength / kSectorIdSize, kNoLimit,
               [&](const std::uint8_t* header, std::int64_t) {
                   std::memcpy(dest + count, header + kSectorIdOffset, kSectorIdSize);
                   count += kSectorIdSize;
@@ -274,9 +312,9 @@ std::int32_t D88Reader::listSectorIds(std::int32_t trackIndex, std::uint8_t* des
 }
 
 std::int32_t D88Reader::listSectors(std::int32_t trackIndex, SectorRecord* dest,
-                                    std::int32_t maxCount, TrackEnd* end) {
+                                    std::int32_t maxCount, TrackEnd* end, std::int64_t limit) {
     std::int32_t count = 0;
-    const WalkEnd ended = walkTrack(trackIndex, kListing, maxCount < 0 ? 0 : maxCount,
+    const WalkEnd ended = walkTrack(trackIndex, kListing, maxCount < 0 ? 0 : maxCount, limit,
                                     [&](const std::uint8_t* header, std::int64_t offset) {
                                         dest[count++] = recordOf(header, offset);
                                         return false;
@@ -294,6 +332,9 @@ std::int32_t D88Reader::listSectors(std::int32_t trackIndex, SectorRecord* dest,
             break;
         case WalkEnd::kFileEnd:
             *end = TrackEnd::kFileEnd;
+            break;
+        case WalkEnd::kLimit:
+            *end = TrackEnd::kLimit;
             break;
         case WalkEnd::kReadError:
             *end = TrackEnd::kReadError;

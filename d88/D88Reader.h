@@ -8,7 +8,9 @@
 // only through its results: false, or a byte count that is short or 0. Every
 // operation that reads the file reads at offsets of its own. A short result
 // does not say why; getFileError tells a file that failed to deliver its
-// bytes apart from one that does not hold them.
+// bytes apart from one that does not hold them. The file's length is asked
+// for once, at open: a read that comes up short below it has failed, and
+// one at it has met the end of the file.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,10 @@ class D88Reader {
                       // the destination has room for exactly that many records
         kFull,        // the destination was full: the track may go on
         kFileEnd,     // the file ends inside the track: inside a header, or inside
-                      // the data of the record that would have been the last
+                      // the data of the record that would have been the last, or
+                      // of the last record before the limit
+        kLimit,       // the next record would start at or past the limit that the
+                      // caller gave, and the file holds the data of those before it
         kReadError,   // a read of the file failed
         kNoTrack,     // nothing was listed: kNoTrack of SectorStatus
     };
@@ -67,6 +72,16 @@ class D88Reader {
     // read (a pipe, a socket, a terminal, a character device); not an errno
     // value, so strerror has no text for it.
     static constexpr int kNotAFile = d88::SystemFile::kNotAFile;
+    // The reason getFileError gives for a read that came up short below the
+    // length the file had at open: the file has grown shorter since. Not an
+    // errno value either.
+    static constexpr int kFileShrank = d88::FileStream::kFileShrank;
+    // The text of a reason that getFileError or getFileSizeError gives: the
+    // system's (strerror) for an errno value, the reader's own for
+    // kNotAFile and kFileShrank, "unknown error" for 0.
+    static const char* errorText(int error);
+    // The limit of listSectors that limits nothing.
+    static constexpr std::int64_t kNoLimit = d88::FileStream::kNoLimit;
 
     // Closed, nothing selected, sector range 1 to 16.
     D88Reader();
@@ -98,7 +113,8 @@ class D88Reader {
     // size, media type, write-protect byte and name. Returns false, changing
     // nothing, when no file is open; returns false after clearing the
     // selection when the index is outside 0 to imageCount - 1 or its header
-    // can no longer be read.
+    // cannot be read in full: a read failed (getFileError tells why), or the
+    // file, whose length is unknown, now ends inside it.
     bool selectImage(std::int32_t imageIndex);
 
     // Sets the numbers of the first and last sector of a track side, used by
@@ -154,8 +170,19 @@ class D88Reader {
     // `maxCount` of them, in stored order. Returns the number written; when
     // `end` is not null it tells why the listing ended (kNoTrack when it
     // wrote nothing because the track cannot be read). Reads headers only.
+    //
+    // `limit`, a position in the file, is where the records of another
+    // track, or the end of the image, begin: the walk reads no header that
+    // starts at or past it, and no byte past it but the rest of a header
+    // that starts before it, so that a walk costs at most the bytes from the
+    // track's start to the limit. Reaching it ends the listing with kLimit
+    // (kFileEnd where the file does not hold the data of the record before
+    // it), unless that record's own count makes it the last (kLastRecord).
+    // Where the file's length is unknown, telling whether it holds a
+    // record's data takes a read of its last byte, which may lie past the
+    // limit.
     std::int32_t listSectors(std::int32_t trackIndex, SectorRecord* dest, std::int32_t maxCount,
-                             TrackEnd* end);
+                             TrackEnd* end, std::int64_t limit = kNoLimit);
 
     // Where image `imageIndex` of the chain starts in the file, as open found
     // it; -1 for an index outside 0 to getImageCount() - 1.
@@ -192,17 +219,24 @@ class D88Reader {
 
     // In the manner of ferror: 0 while every read of the file since the last
     // open (or clearFileError) delivered what the file holds, the end of the
-    // file included. Otherwise the errno value (for strerror) of the first
-    // read that failed, or of the open that failed; the short or 0 results of
-    // the operations after it then may come from that failure rather than
-    // from the file's contents. close leaves it as it is.
+    // file included. Otherwise the reason of the first read that failed, or
+    // of the open that failed: an errno value, kNotAFile or kFileShrank
+    // (errorText words each); the short or 0 results of the operations after
+    // it then may come from that failure rather than from the file's
+    // contents. close leaves it as it is.
     int getFileError() const { return file.error(); }
     // Forgets the file error, so that the next failure can be told apart.
     void clearFileError() { file.clearError(); }
 
-    // The length of the open file in bytes, as the system tells it now
-    // (one system call, no read); -1 when no file is open or it cannot tell.
-    std::int64_t getFileSize() const { return file.size(); }
+    // The length of the open file in bytes, as the system told it at open,
+    // the figure that every judgement of the file's end takes; -1 when no
+    // file is open or the system could not tell. Asks the system nothing.
+    std::int64_t getFileSize() const { return file.length(); }
+    // Why the system could not tell the file's length at open (an errno
+    // value); 0 when it could, or no file is open. With the length unknown,
+    // each read is judged by its own result: an error is an error, a short
+    // read without one the end of the file.
+    int getFileSizeError() const { return file.lengthError(); }
 
     // True when `path` names the file this reader has open: resolved as an
     // open of it would resolve it (relative to the current directory, links
@@ -253,13 +287,32 @@ class D88Reader {
     // lookup (kCountZero) but is listed like any other.
     enum Walk { kLookup, kListing };
     // Why a walk ended: a TrackEnd, or one of the two ends of a lookup.
-    enum class WalkEnd { kLastRecord, kFull, kFileEnd, kReadError, kNoTrack, kCountZero, kFound };
+    enum class WalkEnd {
+        kLastRecord,
+        kFull,
+        kFileEnd,
+        kLimit,
+        kReadError,
+        kNoTrack,
+        kCountZero,
+        kFound
+    };
     // Walks the records of track `trackIndex` in stored order, calling
     // visit(header, offset) for each header read, until visit returns true
     // (kFound, the stream at that record's data), the track's last record,
-    // `maxCount` records, or the end of the readable file.
+    // `maxCount` records, a record that would start at or past `limit`, or
+    // the end of the readable file. No byte past `limit` is loaded but the
+    // rest of a header that starts before it.
     template <typename Visit>
-    WalkEnd walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount, Visit visit);
+    WalkEnd walkTrack(std::int32_t trackIndex, Walk walk, std::int64_t maxCount, std::int64_t limit,
+                      Visit visit);
+    // walkTrack's loop, from the track's start at `position`.
+    template <typename Visit>
+    WalkEnd walkRecords(std::int64_t position, Walk walk, std::int64_t maxCount, std::int64_t limit,
+                        Visit visit);
+    // `end` when the file holds every byte the walk has passed over,
+    // otherwise kFileEnd, or kReadError where telling it took a read that failed.
+    WalkEnd whole(WalkEnd end);
     // The walk of findSector: kFound with the sector's header in `header`
     // (16 bytes) and the stream at its data, or why it was not found.
     SectorStatus scanTrack(std::int32_t trackIndex, std::int32_t c, std::int32_t h, std::int32_t r,

@@ -9,7 +9,11 @@ namespace d88 {
 bool FileStream::open(const char* path) {
     close();
     error_ = file_.open(path);
-    return error_ == 0;
+    if (error_ != 0) return false;
+    // Asked once: every later judgement of the file's end takes this figure.
+    lengthError_ = 0;
+    length_ = file_.length(lengthError_);
+    return true;
 }
 
 void FileStream::close() {
@@ -17,6 +21,8 @@ void FileStream::close() {
     position_ = 0;
     windowStart_ = 0;
     windowLength_ = 0;  // read serves nothing from a closed stream
+    length_ = -1;
+    lengthError_ = 0;
     lastReadFailed_ = false;
 }
 
@@ -27,11 +33,20 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
     while (done < count) {
         std::int64_t inWindow = position_ - windowStart_;
         if (inWindow < 0 || inWindow >= windowLength_) {
+            // A window, or only what is asked for past a long skip; never
+            // past the limit, unless the read itself reaches beyond it.
+            const std::int32_t asked = count - done;
+            std::int64_t load = pastLongSkip_ ? asked : kWindowSize;
+            if (load > loadLimit_ - position_) load = loadLimit_ - position_;
+            if (load < asked) load = asked;
+            if (load > kWindowSize) load = kWindowSize;
             // Empty while it loads: the observer is told of the bytes
             // before the window takes them in.
             windowLength_ = 0;
             windowStart_ = position_;
-            windowLength_ = readFile(position_, window_, kWindowSize);
+            bool failed;
+            windowLength_ =
+                readFile(position_, window_, static_cast<std::int32_t>(load), Read::kOwn, failed);
             if (windowLength_ == 0) break;
             inWindow = 0;
         }
@@ -53,7 +68,8 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
     if ((inWindow >= 0 && inWindow + count <= windowLength_) || windowLength_ == 0) {
         return read(dest, count);
     }
-    const std::int32_t n = readFile(offset, dest, count);
+    bool failed;
+    const std::int32_t n = readFile(offset, dest, count, Read::kOwn, failed);
     position_ = offset + n;
     return n;
 }
@@ -61,8 +77,20 @@ std::int32_t FileStream::readAt(std::int64_t offset, std::uint8_t* dest, std::in
 std::int32_t FileStream::readDirect(std::int64_t offset, std::uint8_t* dest, std::int32_t count) {
     if (!isOpen() || offset < 0) return -1;
     if (count <= 0 || offset > kMaxPosition) return 0;
-    const std::int32_t n = readFile(offset, dest, count, false);
-    return lastReadFailed_ ? -1 : n;
+    bool failed;
+    const std::int32_t n = readFile(offset, dest, count, Read::kDirect, failed);
+    return failed ? -1 : n;
+}
+
+FileStream::Holds FileStream::holdsUpTo(std::int64_t end) {
+    // An empty window holds nothing, wherever its last load was tried.
+    if (windowLength_ > 0 && end <= windowStart_ + windowLength_) return Holds::kYes;
+    if (length_ >= 0) return end <= length_ ? Holds::kYes : Holds::kNo;
+    if (!isOpen() || end > kMaxPosition) return Holds::kNo;
+    std::uint8_t last;
+    bool failed;
+    if (readFile(end - 1, &last, 1, Read::kOwn, failed) == 1) return Holds::kYes;
+    return failed ? Holds::kReadFailed : Holds::kNo;
 }
 
 void FileStream::setObserver(ReadObserver observer, void* context, std::int64_t heldOffset,
@@ -81,17 +109,28 @@ void FileStream::notify(std::int64_t offset, const std::uint8_t* bytes, std::int
     notifying_ = false;
 }
 
-// One positional read of the file, and the only one. Only the first failure
-// is kept: it is the cause of what follows. The bytes it delivered, also
-// those before a failure, are reported unless `report` is false.
+// One positional read of the file, and the only one. Nothing at or past the
+// length known at open is asked for, and below it every byte asked for is
+// there: a read that delivers fewer has failed. Only the first failure is
+// kept: it is the cause of what follows. The bytes that an own read
+// delivered, also those before a failure, are reported.
 std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
-                                  bool report) {
+                                  Read read, bool& failed) {
+    std::int32_t wanted = count;
+    if (length_ >= 0 && length_ - offset < wanted) {
+        wanted = offset < length_ ? static_cast<std::int32_t>(length_ - offset) : 0;
+    }
     int error = 0;
-    const std::int32_t n = file_.readAt(offset, dest, count, error);
+    const std::int32_t n = wanted > 0 ? file_.readAt(offset, dest, wanted, error) : 0;
+    if (error == 0 && n < wanted && length_ >= 0) error = kFileShrank;
     if (error_ == 0) error_ = error;
-    if (report && n > 0) notify(offset, dest, n);
-    // Set after the observer's own reads, which set it for themselves.
-    lastReadFailed_ = error != 0;
+    failed = error != 0;
+    if (read == Read::kOwn) {
+        if (n > 0) notify(offset, dest, n);
+        // Set after the observer has been told: its reads, made through
+        // readDirect, never set it.
+        lastReadFailed_ = failed;
+    }
     return n;
 }
 

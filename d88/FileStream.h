@@ -6,6 +6,13 @@
 // seek costs no system call at all. A failed read of the file is kept, apart
 // from the end of the file, until the stream is opened again or it is
 // cleared.
+//
+// The file's length is asked for once, at open, and every later judgement
+// takes that figure: the stream reads nothing at or past it, and a read that
+// delivers fewer bytes below it has failed (kFileShrank), whatever the
+// system said of it. Where the system cannot tell the length, each read is
+// judged by its own result: an error is an error, a short read without one
+// is the end of the file.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +36,20 @@ class FileStream {
     // offset plus a track offset stays below 2^32); it keeps every sum far
     // from overflow.
     static constexpr std::int64_t kMaxPosition = std::int64_t{1} << 40;
+    // The reason given for a read that the file delivered short below the
+    // length it had at open: it has grown shorter since. Not an errno value.
+    static constexpr int kFileShrank = -2;
+    // A load limit that limits nothing.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 
     FileStream() = default;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Opens `path` for binary reading and clears the error. False when the
-    // file cannot be opened; the stream is then closed and error() tells why.
+    // Opens `path` for binary reading, clears the error and asks for the
+    // file's length. False when the file cannot be opened; the stream is
+    // then closed and error() tells why. A length the system cannot tell
+    // does not fail the open: length() is then -1 and lengthError() says why.
     bool open(const char* path);
     // Closes the file if one is open. Safe to call at any time. The error
     // stays, so that the reason of a failed open can still be asked for.
@@ -48,15 +62,20 @@ class FileStream {
     bool seekTo(std::int64_t offset) {
         if (offset < 0 || offset > kMaxPosition) return false;
         position_ = offset;
+        pastLongSkip_ = false;
         return true;
     }
     // The read position: where the next read starts.
     std::int64_t position() const { return position_; }
     // Moves the read position `count` bytes forward (0 or more), also past the
-    // end of the file.
+    // end of the file. After a skip of a window or more, the next load takes
+    // only the bytes asked for: records that large leave nothing in a window
+    // but their own data, which a walk passes over.
     bool skip(std::int64_t count) {
         if (count < 0) return false;
-        return seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count));
+        if (!seekTo(position_ + (count > kMaxPosition ? kMaxPosition + 1 : count))) return false;
+        pastLongSkip_ = count >= kWindowSize;
+        return true;
     }
     // Copies up to `count` bytes from the read position to `dest` and moves
     // the position past them. Returns the number of bytes the file delivered:
@@ -82,11 +101,16 @@ class FileStream {
     std::int32_t readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
 
     // Reads `count` bytes at `offset` straight from the file into `dest`,
-    // leaving the window, the read position and the observer alone. Returns
-    // the number of bytes delivered, fewer than `count` at the end of the
-    // file (0 past 2^40); -1 when the read failed (kept as the error), the
-    // stream is closed or `offset` is negative.
+    // leaving the window, the read position, lastReadFailed and the observer
+    // alone. Returns the number of bytes delivered, fewer than `count` at the
+    // end of the file (0 past 2^40); -1 when the read failed (kept as the
+    // error), the stream is closed or `offset` is negative.
     std::int32_t readDirect(std::int64_t offset, std::uint8_t* dest, std::int32_t count);
+
+    // From now on the window is loaded no further than `limit` (a file
+    // position), or than the bytes a read asks for where they reach past it;
+    // kNoLimit lifts it. A walk that must not read past a point sets it.
+    void limitLoads(std::int64_t limit) { loadLimit_ = limit; }
 
     // From now on `observer` is told, with `context`, of every run of bytes
     // that the stream reads from the file; at once it is told of the
@@ -102,19 +126,20 @@ class FileStream {
     // failed, or of the failed open.
     int error() const { return error_; }
     void clearError() { error_ = 0; }
-    // True when the last read of the file itself failed: after a read that
-    // came up short, this tells a read error from the end of the file.
+    // True when the stream's own last read of the file failed: after a read
+    // that came up short, this tells a read error from the end of the file.
+    // Reads made by readDirect (and so by the observer) leave it alone.
     bool lastReadFailed() const { return lastReadFailed_; }
-    // The file's length as the system gives it now; -1 when closed or unknown.
-    std::int64_t size() const { return file_.size(); }
-    // True when the file holds at least `end` bytes. Known from the window
-    // where it reaches that far; otherwise the system is asked for the
-    // file's length (no read). False when it cannot tell.
-    bool holdsUpTo(std::int64_t end) const {
-        if (end <= windowStart_ + windowLength_) return true;
-        const std::int64_t length = file_.size();
-        return length >= end;
-    }
+    // The file's length as the system gave it at open; -1 when closed or
+    // when the system could not tell, lengthError() then giving the reason.
+    std::int64_t length() const { return length_; }
+    int lengthError() const { return lengthError_; }
+    // Whether the file holds at least `end` bytes (1 or more).
+    enum class Holds { kYes, kNo, kReadFailed };
+    // Known from the window where it reaches that far, otherwise from the
+    // length. Where the length is unknown, the byte before `end` is read
+    // (and reported) to tell: kReadFailed when that read fails.
+    Holds holdsUpTo(std::int64_t end);
     // True when `path` names the open file (SystemFile::isSameFile).
     bool isSameFile(const char* path) const { return file_.isSameFile(path); }
     // True when `identity` is the open file's (SystemFile::isSameFile).
@@ -122,8 +147,11 @@ class FileStream {
 
   private:
     std::int32_t readBeyondWindow(std::uint8_t* dest, std::int32_t count);
-    std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
-                          bool report = true);
+    // Which reads readFile makes: the stream's own are reported to the
+    // observer and decide lastReadFailed; those of readDirect do neither.
+    enum class Read { kOwn, kDirect };
+    std::int32_t readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count, Read read,
+                          bool& failed);
     // Tells the observer of a run of bytes, unless it is already being told.
     void notify(std::int64_t offset, const std::uint8_t* bytes, std::int32_t count);
 
@@ -131,6 +159,10 @@ class FileStream {
     std::int64_t position_ = 0;  // the read position; the file itself has none
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
+    std::int64_t loadLimit_ = kNoLimit;
+    bool pastLongSkip_ = false;  // the last move was a skip of a window or more
+    std::int64_t length_ = -1;   // as the system gave it at open; -1: unknown
+    int lengthError_ = 0;        // why it is unknown
     int error_ = 0;
     bool lastReadFailed_ = false;
     ReadObserver observer_ = nullptr;

@@ -56,9 +56,11 @@ class SystemFile {
     // Closes the file if one is open.
     void close();
     bool isOpen() const { return handle_ != kNoHandle; }
-    // The length of the open file in bytes, as the system gives it now; -1
-    // when no file is open or the system cannot tell. No byte is read.
-    std::int64_t size() const;
+    // Asks the system for the length of the open file in bytes: one call,
+    // no byte read (on POSIX systems lseek to the end, which tells a block
+    // device's length too, where fstat gives 0). -1 when no file is open or
+    // the system cannot tell; `error` is then set to the reason.
+    std::int64_t length(int& error) const;
     // True when `path`, resolved as an open of it would resolve it (links
     // followed, relative to the current directory), names the open file: the
     // same device and inode on POSIX systems, the same volume serial number

@@ -46,12 +46,19 @@ int SystemFile::open(const char* path) {
     return 0;
 }
 
-std::int64_t SystemFile::size() const {
-    if (!isOpen()) return -1;
+std::int64_t SystemFile::length(int& error) const {
+    if (!isOpen()) {
+        error = EBADF;
+        return -1;
+    }
     // lseek rather than fstat: it tells a block device's length too. The
     // reads name their offsets, so moving the descriptor's position is harmless.
     const off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_END);
-    return end < 0 ? -1 : static_cast<std::int64_t>(end);
+    if (end < 0) {
+        error = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    return static_cast<std::int64_t>(end);
 }
 
 bool identifyFile(std::intptr_t handle, FileIdentity& identity) {

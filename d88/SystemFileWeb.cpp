@@ -39,8 +39,10 @@ int SystemFile::open(const char* path) {
     return 0;
 }
 
-std::int64_t SystemFile::size() const {
-    return isOpen() ? placedSize : -1;
+std::int64_t SystemFile::length(int& error) const {
+    if (isOpen()) return placedSize;
+    error = EBADF;
+    return -1;
 }
 
 bool identifyFile(std::intptr_t, FileIdentity&) {

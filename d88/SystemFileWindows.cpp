@@ -116,9 +116,16 @@ bool SystemFile::isSameFile(const char* path) const {
     return same;
 }
 
-std::int64_t SystemFile::size() const {
+std::int64_t SystemFile::length(int& error) const {
+    if (!isOpen()) {
+        error = EBADF;
+        return -1;
+    }
     LARGE_INTEGER length;
-    if (!isOpen() || !GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &length)) return -1;
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &length)) {
+        error = errnoFromWin32(GetLastError());
+        return -1;
+    }
     return static_cast<std::int64_t>(length.QuadPart);
 }
 

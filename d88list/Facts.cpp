@@ -155,6 +155,7 @@ void gatherFile(D88Reader& reader, const char* path, FileFacts& facts) {
     facts = FileFacts{};
     facts.path = path;
     facts.fileSize = reader.getFileSize();
+    facts.sizeError = reader.getFileSizeError();
     facts.imageCount = reader.getImageCount();
     facts.looksLikeD88 = true;
     startCount = 0;
@@ -274,8 +275,14 @@ bool ImageTracks::next(TrackFacts& facts) {
             facts.end = TrackEnd::kFileEnd;
             return true;
         }
+        // The walk reads records up to where another track or the image
+        // ends: what lies beyond is theirs.
+        const Start* after = firstStartFrom(offset + 1);
+        const std::int64_t nextStart = after != starts + startCount ? after->offset : INT64_MAX;
+        const std::int64_t imageEnd = image_.offset + image_.extent;
+        const std::int64_t limit = nextStart < imageEnd ? nextStart : imageEnd;
         ReaderEnd end;
-        facts.count = reader_.listSectors(facts.index, records, kMaxTrackRecords, &end);
+        facts.count = reader_.listSectors(facts.index, records, kMaxTrackRecords, &end, limit);
         switch (end) {
             case ReaderEnd::kLastRecord:
             case ReaderEnd::kNoTrack:
@@ -287,50 +294,17 @@ bool ImageTracks::next(TrackFacts& facts) {
             case ReaderEnd::kFileEnd:
                 facts.end = TrackEnd::kFileEnd;
                 break;
-            case ReaderEnd::kReadError:
-                facts.end = TrackEnd::kReadError;
-                break;
-        }
-        // The walk's records up to where another track or the image ends:
-        // what lies beyond is theirs.
-        const Start* after = firstStartFrom(offset + 1);
-        const std::int64_t nextStart = after != starts + startCount ? after->offset : INT64_MAX;
-        const std::int64_t imageEnd = image_.offset + image_.extent;
-        const std::int64_t limit = nextStart < imageEnd ? nextStart : imageEnd;
-        // The records are in stored order, so the first past the limit is
-        // found from the back.
-        std::int32_t kept = facts.count;
-        while (kept > 0 && records[kept - 1].offset >= limit) --kept;
-        if (kept < facts.count) {
-            facts.count = kept;
-            if (nextStart <= imageEnd) {
-                facts.end = TrackEnd::kNextTrack;
-                facts.nextTrack = {after->image, after->track};
-            } else {
-                facts.end = TrackEnd::kImageEnd;
-            }
-        }
-        // A walk that took its fill where the next track or the image's end
-        // comes ended there.
-        if (facts.end == TrackEnd::kCut && facts.count > 0) {
-            const Record& last = records[facts.count - 1];
-            if (last.offset + kSectorHeaderSize + last.dataSize >= limit) {
+            case ReaderEnd::kLimit:
                 if (nextStart <= imageEnd) {
                     facts.end = TrackEnd::kNextTrack;
                     facts.nextTrack = {after->image, after->track};
                 } else {
                     facts.end = TrackEnd::kImageEnd;
                 }
-            }
-        }
-        // A walk that the file's end stopped where the image ends anyway
-        // met the image's end, not the file's.
-        if (facts.end == TrackEnd::kFileEnd && facts.count > 0) {
-            const Record& last = records[facts.count - 1];
-            if (last.offset + kSectorHeaderSize + last.dataSize >= imageEnd &&
-                last.offset + kSectorHeaderSize + last.dataSize <= file_.fileSize) {
-                facts.end = TrackEnd::kImageEnd;
-            }
+                break;
+            case ReaderEnd::kReadError:
+                facts.end = TrackEnd::kReadError;
+                break;
         }
         facts.unformatted = facts.count > 0;
         Layout layout{true, facts.count, 0, 255, 0};
@@ -366,11 +340,11 @@ Layout ImageTracks::layout() const {
 
 namespace {
 
-// Why the run of `cut` stopped, told truly from the reader's stop, the
-// record where it stopped (into `found`, when there is one) and the file's
-// size. The selection of image 0 has been made.
-StopReason stopReasonOf(D88Reader& reader, const FileFacts& file, const CutResult& result,
-                        CutFacts& cut, Record* found, int& fileError) {
+// Why the run of `cut` stopped, told truly from the reader's stop and the
+// record where it stopped (into `found`, when there is one). The selection
+// of image 0 has been made.
+StopReason stopReasonOf(D88Reader& reader, const CutResult& result, CutFacts& cut, Record* found,
+                        int& fileError) {
     using Status = D88Reader::SectorStatus;
     if (result.action == CutAction::kReadError) return StopReason::kReadError;
     switch (cut.stop.status) {
@@ -394,7 +368,10 @@ StopReason stopReasonOf(D88Reader& reader, const FileFacts& file, const CutResul
     if (!there) return StopReason::kShortSector;
     *found = record;
     cut.stopDataSize = record.dataSize;
-    if (file.fileSize >= 0 && record.offset + kSectorHeaderSize + record.dataSize > file.fileSize) {
+    // The run read no error, so a chunk that got fewer bytes than the
+    // record holds for it met the file's end; the file's size need not be known.
+    const std::int32_t chunk = 128 << cut.stop.n;
+    if (cut.stop.bytesCopied < (record.dataSize < chunk ? record.dataSize : chunk)) {
         return StopReason::kFileEnd;
     }
     return StopReason::kShortSector;
@@ -486,7 +463,7 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
         if (!selected) {
             cut.reason = selectionFailedToRead ? StopReason::kReadError : StopReason::kNoImage;
         } else {
-            cut.reason = stopReasonOf(reader, file, result, cut, &found, fileError);
+            cut.reason = stopReasonOf(reader, result, cut, &found, fileError);
         }
         // A stop with no sector of its own names the run's first.
         if (cut.reason != StopReason::kNone && cut.stop.status == D88Reader::SectorStatus::kFound) {

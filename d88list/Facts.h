@@ -61,7 +61,8 @@ constexpr int kMaxFileRemarks = 8;
 
 struct FileFacts {
     const char* path;
-    std::int64_t fileSize;  // -1 when the system cannot tell
+    std::int64_t fileSize;  // as the system told it at open; -1 when it could not tell
+    int sizeError;          // why it could not (an errno value); 0 when it could
     std::int32_t imageCount;
     bool looksLikeD88;
     int reasonCount;  // why it does not look like one; only when it does not
@@ -77,7 +78,7 @@ struct ImageFacts {
     std::int64_t offset;
     std::int32_t sameAs;  // the earlier image that starts at the same offset, or -1;
                           // such an image has no other facts
-    bool readable;        // false: its header can no longer be read
+    bool readable;        // false: its header could not be read when its turn came
     const char* name;     // as stored, in the reader; nameLength bytes
     std::int32_t nameLength;
     std::int32_t mediaType, writeProtect, diskSize;

@@ -167,7 +167,7 @@ void JsonView::image(const ImageFacts& image) {
     }
     if (!image.readable) {
         json_.key("error");
-        json_.string("header no longer readable");
+        json_.string("header could not be read");
         json_.endObject();
         return;
     }
@@ -302,6 +302,11 @@ void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     json_.endArray();
     json_.key("errors");
     json_.beginArray();
+    if (file.sizeError != 0) {
+        putFileError(json_.beginString(), "tell the size of", end.path, file.sizeError,
+                     Escapes::kJson);
+        json_.endString();
+    }
     if (end.fileError != 0) {
         putFileError(json_.beginString(), "read", end.path, end.fileError, text::Escapes::kJson);
         json_.endString();

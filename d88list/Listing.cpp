@@ -96,8 +96,12 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         view.stopped(stop);
     }
     view.end(file, cuts, {path, fileError});
+    // A size the system could not tell leaves the listing without the
+    // facts that need it: as much a failure as a read.
+    if (file.sizeError != 0)
+        putFileError(err, "tell the size of", path, file.sizeError, text::Escapes::kText);
     if (fileError != 0) putFileError(err, "read", path, fileError, text::Escapes::kText);
-    return fileError == 0;
+    return fileError == 0 && file.sizeError == 0;
 }
 
 }  // namespace

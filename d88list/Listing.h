@@ -13,9 +13,10 @@ namespace d88list {
 enum class View { kText, kJson, kMap };
 
 // Lists the file that `reader` has open, at `path`, to `out` as `view`; a
-// map in colour when `colour` is set. A read error of the file goes to
-// `err` as a message once the listing is out (and into the JSON document
-// too). Returns false when a read of the file failed. The text stays
+// map in colour when `colour` is set. A read error of the file, and a size
+// that the system could not tell, go to `err` as messages once the listing
+// is out (and into the JSON document too). Returns false when a read of the
+// file failed or its size is unknown. The text stays
 // within 5 bytes per byte of the file plus 256 KiB, the JSON within 10 bytes
 // per byte plus 2 MiB, whatever the file holds: what would pass that is
 // left out, with a remark.

@@ -2,15 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "Messages.h"
 
-#include <cstring>
-
 #include "d88/D88Reader.h"
 
 namespace d88list {
 
 const char* reasonText(int error) {
-    if (error == D88Reader::kNotAFile) return "not a regular file or block device";
-    return error != 0 ? std::strerror(error) : "unknown error";
+    return D88Reader::errorText(error);
 }
 
 void putFileError(Output& out, const char* what, const char* path, int error,

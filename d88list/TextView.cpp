@@ -218,7 +218,9 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     Output& p = phrase_.out();
     p.put("\", ");
     if (file.fileSize < 0) {
-        p.put("size unknown");
+        p.put("size unknown (");
+        p.put(reasonText(file.sizeError));
+        p.put(')');
     } else {
         p.putNumber(file.fileSize);
         p.put(" bytes");
@@ -388,7 +390,7 @@ void TextView::image(const ImageFacts& image) {
     if (!image.readable) {
         p.put("image ");
         p.putNumber(image.index);
-        p.put(": header no longer readable");
+        p.put(": header could not be read");
         putWords(lines_, "", phrase_);
         lines_.end();
         return;

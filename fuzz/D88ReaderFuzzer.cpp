@@ -189,13 +189,20 @@ class Model {
         }
     }
 
-    // The offsets of the headers that listSectors visits, and why it ends.
+    // The offsets of the headers that listSectors visits, up to `limit`, and
+    // why it ends.
     std::int32_t listRecords(std::int32_t track, std::int64_t* offsets, std::int32_t maxCount,
-                             D88Reader::TrackEnd& end) const {
+                             std::int64_t limit, D88Reader::TrackEnd& end) const {
         std::int64_t pos = trackStart(track);
         end = D88Reader::TrackEnd::kNoTrack;
         if (pos < 0) return 0;
         for (std::int32_t index = 0; index < maxCount; ++index) {
+            // At the limit, the records before it are whole where the file
+            // holds their data.
+            if (pos >= limit) {
+                end = pos > size_ ? D88Reader::TrackEnd::kFileEnd : D88Reader::TrackEnd::kLimit;
+                return index;
+            }
             if (pos + kSectorHeaderSize > size_) {
                 end = D88Reader::TrackEnd::kFileEnd;
                 return index;
@@ -209,7 +216,9 @@ class Model {
                 return index + 1;
             }
         }
-        end = D88Reader::TrackEnd::kFull;
+        end = pos < limit   ? D88Reader::TrackEnd::kFull
+              : pos > size_ ? D88Reader::TrackEnd::kFileEnd
+                            : D88Reader::TrackEnd::kLimit;
         return maxCount < 0 ? 0 : maxCount;
     }
 
@@ -286,6 +295,17 @@ constexpr std::int32_t kMaxRecords = 64;
 D88Reader::SectorRecord records[kMaxRecords];
 std::int64_t modelOffsets[kMaxRecords];
 
+// Where the last run that the reader delivered ended.
+struct ReadSpan {
+    std::int64_t to = -1;
+    static void observe(void* context, std::int64_t offset, const std::uint8_t*,
+                        std::int32_t count) {
+        ReadSpan& self = *static_cast<ReadSpan*>(context);
+        if (offset + count > self.to) self.to = offset + count;
+    }
+};
+ReadSpan span;
+
 void checkQueries(const D88Reader& reader, std::int32_t imageCount) {
     FUZZ_CHECK(reader.getImageCount() == imageCount);
     FUZZ_CHECK(reader.getMediaType() >= -1 && reader.getMediaType() <= 255);
@@ -361,14 +381,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             } else if (kind == 4) {
                 const std::int32_t room = length % (kMaxRecords + 1);
+                // No limit, or one a little past the track's start.
+                const std::int64_t start = reader.getTrackOffset(track);
+                const std::int32_t past = args.u16();
+                const std::int64_t limit = (past & 1) != 0 ? D88Reader::kNoLimit
+                                           : start < 0     ? past
+                                                           : start + (past >> 1) % 8192;
                 D88Reader::TrackEnd end, modelEnd;
-                got = reader.listSectors(track, records, room, &end);
-                want = expected.listRecords(track, modelOffsets, room, modelEnd);
+                reader.setReadObserver(&ReadSpan::observe, &span);
+                span = ReadSpan{};  // what the reader held before
+                got = reader.listSectors(track, records, room, &end, limit);
+                reader.setReadObserver(nullptr, nullptr);
+                want = expected.listRecords(track, modelOffsets, room, limit, modelEnd);
                 FUZZ_CHECK(end == modelEnd);
                 for (std::int32_t i = 0; i < got && got == want; ++i) {
                     FUZZ_CHECK(records[i].offset == modelOffsets[i]);
                     FUZZ_CHECK(recordMatches(records[i], expected.data()));
                 }
+                // No byte past the limit is read, but the rest of a header
+                // that starts before it.
+                std::int64_t allowed = limit;
+                if (got > 0 && records[got - 1].offset + kSectorHeaderSize > allowed) {
+                    allowed = records[got - 1].offset + kSectorHeaderSize;
+                }
+                FUZZ_CHECK(span.to <= allowed);
             } else {
                 got = reader.listSectorIds(track, real.start(), length);
                 want = expected.list(track, model.start(), length);

@@ -243,9 +243,12 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
         runProgram(d88listPath(), {"--json", chain}, dir.path(), shrinkBeforePread(3, 20000));
     const Json gone = parseJson(shrunk.out);
     ASSERT_TRUE(gone.is_object()) << shrunk.out;
-    EXPECT_EQ(
-        gone["images"][1],
-        Json::parse(R"({"index": 1, "offset": 31888, "error": "header no longer readable"})"));
+    EXPECT_EQ(gone["images"][1],
+              Json::parse(R"({"index": 1, "offset": 31888, "error": "header could not be read"})"));
+    // The file shrank below the length it had at open: a read error.
+    EXPECT_EQ(shrunk.status, 1);
+    EXPECT_EQ(gone["errors"], Json::array({"d88list: cannot read " + chain +
+                                           ": the file is shorter than when it was opened"}));
 }
 
 // A read that fails while quorbel's runs are read again: the cut that met

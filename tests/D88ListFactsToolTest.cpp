@@ -207,6 +207,16 @@ std::vector<FactCase> factCases() {
                                   "39 1 1-5 3 (5 x 1024 bytes) (the file ends inside "
                                   "this track)\n"));
          }},
+        {"a track starting exactly at the file's end, after a whole one",
+         cutAt(toolDisk(), trackStart(79)),
+         [](const Json& json, const std::string& listing) {
+             const Json& tracks = json["images"][0]["tracks"];
+             EXPECT_EQ(tracks[78]["end"], "last record");
+             EXPECT_EQ(tracks[79]["end"], "file end");
+             EXPECT_EQ(tracks[79]["sectors"], Json::array());
+             EXPECT_TRUE(contains(listing, "  track 79: beyond the end of the file\n"));
+             EXPECT_FALSE(contains(listing, "first header"));
+         }},
         {"a track starting inside the file, its first header cut off",
          cutAt(toolDisk(), trackStart(79) + 8),
          [](const Json& json, const std::string& listing) {

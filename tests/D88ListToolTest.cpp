@@ -693,9 +693,11 @@ TEST(D88ListToolTest, ReadErrorsListWhatCouldBeReadThenReport) {
 }
 
 // The file is cut inside the second image's header before each read in
-// turn. An image whose header is gone when its turn comes lists as such, the
-// listing goes on, and a file that ends is no read error.
-TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
+// turn. Below the length the file had at open every byte is there to read,
+// so each read that the cut makes short fails: the listing shows only what
+// was read, an image whose header is gone when its turn comes lists as
+// such, the listing goes on, and it ends with the reason and exit status 1.
+TEST(D88ListToolTest, FileThatShrinksWhileListedIsAReadError) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     TempDir dir;
@@ -709,7 +711,7 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
     ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u + 3u * 3u);
     std::string wanted;
     for (std::size_t i = 0; i < 14; ++i) wanted += goodLines[i] + "\n";
-    wanted += "image 1: header no longer readable\nimage 2: header no longer readable\n";
+    wanted += "image 1: header could not be read\nimage 2: header could not be read\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
     // later, the listing goes on with what the stream had already read.
@@ -722,12 +724,10 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedShowsHeadersNoLongerReadable) {
         const RunResult result =
             runProgram(d88listPath(), {path}, dir.path(),
                        shrinkBeforePread(call, static_cast<long>(first.size()) + 100));
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
-        // An image that the cut shortens is hashed over what is left of it.
-        std::string unhashed;
-        for (const std::string& line : withoutHashLines(lines(result.out))) unhashed += line + "\n";
-        EXPECT_TRUE(listsOnlyWhatWasRead(unhashed, withoutHashLines(goodLines)));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "d88list: cannot read " + path +
+                                  ": the file is shorter than when it was opened\n");
+        EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
         std::string joined;
         for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
         sawWanted = sawWanted || joined.rfind(wanted, 0) == 0;

@@ -122,6 +122,130 @@ TEST_F(D88ReaderRecordTest, LastRecordEndsTheTrackOnlyWhenItsDataIsInTheFile) {
     }
 }
 
+// Told of each run the file delivers: where the first began and the last
+// ended, and how many bytes came.
+struct ReadSpan {
+    std::int64_t from = INT64_MAX, to = -1, bytes = 0;
+    static void observe(void* context, std::int64_t offset, const std::uint8_t*,
+                        std::int32_t count) {
+        ReadSpan& span = *static_cast<ReadSpan*>(context);
+        if (offset < span.from) span.from = offset;
+        if (offset + count > span.to) span.to = offset + count;
+        span.bytes += count;
+    }
+};
+
+// A walk given a limit reads no header that starts at or past it and no byte
+// past it (but the rest of a header that starts before it); reaching it ends
+// the listing with kLimit where the file holds the data before it. Track 0
+// is a chain of six records of 64 KiB, none of whose counts ends it; track 1
+// follows it, two records of 128 bytes whose counts say 2.
+TEST_F(D88ReaderRecordTest, ALimitEndsTheWalkAndNoByteIsReadPastIt) {
+    constexpr std::int64_t kRecord = kSectorHeaderSize + 65535;
+    std::vector<SectorRecord> chain;
+    for (std::uint8_t r = 1; r <= 6; ++r) chain.push_back(sector(0, 0, r, 3, 0, 65535));
+    const Bytes file = D88ImageBuilder()
+                           .track(0, chain)
+                           .track(1, {sector(0, 1, 1, 0, 2), sector(0, 1, 2, 0, 2)})
+                           .build();
+    auto at = [&](std::int64_t k) { return kDiskHeaderSize + k * kRecord; };
+    const std::int64_t fileEnd = static_cast<std::int64_t>(file.size());
+    const std::string whole = dir.put("chain.d88", file);
+    const std::string cut = dir.put("cut.d88", Bytes(file.begin(), file.begin() + at(6) - 10));
+    struct Case {
+        const char* what;
+        const std::string& path;
+        std::int32_t track, maxCount;
+        std::int64_t limit;
+        std::int32_t count;
+        TrackEnd end;
+        std::int64_t readUpTo;  // no delivered byte lies at or past this
+    } cases[] = {
+        {"a limit where a record starts", whole, 0, 8, at(2), 2, TrackEnd::kLimit, at(2)},
+        {"a limit inside a header: it is read whole", whole, 0, 8, at(2) + 8, 3, TrackEnd::kLimit,
+         at(2) + kSectorHeaderSize},
+        {"a limit inside a record's data, near its header", whole, 0, 8, at(1) + 1000, 2,
+         TrackEnd::kLimit, at(1) + 1000},
+        {"a limit at the track's start", whole, 0, 8, at(0), 0, TrackEnd::kLimit, at(0)},
+        {"a limit where the next track starts", whole, 0, 8, at(6), 6, TrackEnd::kLimit, at(6)},
+        {"the file ends inside the data before the limit", cut, 0, 8, at(6), 6, TrackEnd::kFileEnd,
+         at(6)},
+        {"a limit that the walk reaches with its last record", whole, 0, 2, at(2), 2,
+         TrackEnd::kLimit, at(2)},
+        {"a destination full before the limit", whole, 0, 1, at(2), 1, TrackEnd::kFull, at(2)},
+        {"the last record by its count before the limit", whole, 1, 8, fileEnd, 2,
+         TrackEnd::kLastRecord, fileEnd},
+        {"no limit", whole, 0, 8, D88Reader::kNoLimit, 8, TrackEnd::kFull, fileEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Opened afresh, so that the window left by the last case serves nothing.
+        ASSERT_TRUE(reader.open(c.path.c_str()));
+        ASSERT_TRUE(reader.selectImage(0));
+        ReadSpan span;
+        reader.setReadObserver(&ReadSpan::observe, &span);
+        span = ReadSpan{};  // what open read: the first window
+        D88Reader::SectorRecord records[8];
+        TrackEnd end = TrackEnd::kNoTrack;
+        EXPECT_EQ(reader.listSectors(c.track, records, c.maxCount, &end, c.limit), c.count);
+        EXPECT_EQ(end, c.end);
+        // The chain's records, where they are; past them lie track 1's.
+        for (std::int32_t k = 0; k < c.count && k < 6 && c.track == 0; ++k) {
+            EXPECT_EQ(records[k].offset, at(k));
+        }
+        EXPECT_LE(span.to, c.readUpTo);
+        EXPECT_EQ(reader.getFileError(), 0);
+        reader.setReadObserver(nullptr, nullptr);
+    }
+}
+
+// A track that starts past the file's end holds no record, whatever the
+// limit: the walk ends with the file's end, also where the stream last
+// tried to load its window right there and got nothing.
+TEST_F(D88ReaderRecordTest, ATrackPastTheFilesEndEndsWithTheFile) {
+    const Bytes file = D88ImageBuilder()
+                           .track(0, {sector(0, 0, 1, 0, 1)})
+                           .trackOffset(1, 100000)
+                           .diskSize(200000)
+                           .build();
+    openImage(file);
+    const std::int64_t start = reader.getTrackOffset(1);
+    ASSERT_EQ(start, 100000);
+    D88Reader::SectorRecord records[4];
+    for (const std::int64_t limit : {D88Reader::kNoLimit, start, start + 16}) {
+        for (const std::int32_t room : {4, 0}) {
+            SCOPED_TRACE(::testing::Message() << "limit " << limit << ", room " << room);
+            TrackEnd end = TrackEnd::kNoTrack;
+            EXPECT_EQ(reader.listSectors(1, records, room, &end, limit), 0);
+            EXPECT_EQ(end, room == 0 && limit > start ? TrackEnd::kFull : TrackEnd::kFileEnd);
+        }
+    }
+    EXPECT_EQ(reader.getFileError(), 0);
+}
+
+// Past a record larger than the window, the stream loads only the next
+// header: a lookup and a listing through a chain of 64 KiB records, whose
+// counts never end them, read 16 bytes of each record after the first.
+TEST_F(D88ReaderRecordTest, PastLargeRecordsOnlyTheHeadersAreRead) {
+    std::vector<SectorRecord> chain;
+    for (std::uint8_t r = 1; r <= 6; ++r) chain.push_back(sector(0, 0, r, 3, 65535, 65535));
+    openImage(D88ImageBuilder().track(0, chain).build());
+    ReadSpan span;
+    reader.setReadObserver(&ReadSpan::observe, &span);
+    span = ReadSpan{};  // the first window, which holds the first header
+    EXPECT_EQ(reader.findSector(0, 9, 9, 9, 3, nullptr), Status::kNoSector);
+    EXPECT_EQ(span.bytes, 5 * kSectorHeaderSize);
+    span = ReadSpan{};
+    D88Reader::SectorRecord records[8];
+    TrackEnd end = TrackEnd::kNoTrack;
+    EXPECT_EQ(reader.listSectors(0, records, 8, &end), 6);
+    EXPECT_EQ(end, TrackEnd::kFileEnd);
+    // The lookup left the last header in the window: a window at the
+    // track's start, then the headers.
+    EXPECT_EQ(span.bytes, FileStream::kWindowSize + 5 * kSectorHeaderSize);
+    reader.setReadObserver(nullptr, nullptr);
+}
+
 TEST_F(D88ReaderRecordTest, FindSectorSaysWhereOrWhyNot) {
     openImage(D88ImageBuilder().track(2, oddTrack()).build());
     struct Case {

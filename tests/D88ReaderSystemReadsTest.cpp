@@ -3,9 +3,12 @@
 // The reader against the system's reads: a read that fails is never taken for
 // the end of the data nor its bytes for data, the first failure is the one
 // kept, and a read the stream's window can serve is not made at all.
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "ReaderFixture.h"
 #include "SystemReads.h"
@@ -176,6 +179,193 @@ TEST_F(D88ReaderSystemReadsTest, HeaderEndingAtTheWindowsEndIsNotReadAgain) {
     EXPECT_STREQ(reader.getDiskName(), "AFTER");
     EXPECT_EQ(system_reads::calls(), 1);
     EXPECT_EQ(reader.getFileError(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The file's length is asked for once, at open: every later judgement of the
+// file's end (each track whose last record ends beyond the window, here)
+// takes that figure.
+TEST_F(D88ReaderSystemReadsTest, TheLengthIsAskedForOnceAtOpen) {
+    const Bytes file = standardDisk(4, 16).build();  // tracks longer than the window
+    system_reads::mend();
+    ASSERT_TRUE(reader.open(dir.put("long.d88", file).c_str()));
+    ASSERT_TRUE(reader.selectImage(0));
+    D88Reader::SectorRecord records[32];
+    for (std::int32_t t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        TrackEnd end = TrackEnd::kNoTrack;
+        EXPECT_EQ(reader.listSectors(t, records, 32, &end), 16);
+        EXPECT_EQ(end, TrackEnd::kLastRecord);
+        EXPECT_EQ(reader.findSector(t, 9, 9, 9, 3, nullptr), Status::kNoSector);
+        EXPECT_EQ(reader.getFileSize(), static_cast<std::int64_t>(file.size()));
+    }
+    EXPECT_EQ(system_reads::lengthCalls(), 1);
+    EXPECT_EQ(reader.getFileSizeError(), 0);
+    reader.close();
+    EXPECT_EQ(reader.getFileSize(), -1);
+}
+
+// Below the length the file had at open every byte is there to read: a
+// read that delivers fewer has failed (kFileShrank), so the walk ends as at a
+// read error, never as at the file's end. A read at that length is the end.
+TEST_F(D88ReaderSystemReadsTest, AFileThatShrinksFailsTheReadsBelowItsLength) {
+    const std::int64_t length = reader.getFileSize();
+    ASSERT_EQ(::truncate(dir.file("disk.d88").c_str(), static_cast<off_t>(kSecondHeader + 8)), 0);
+    D88Reader::SectorRecord records[4];
+    TrackEnd end = TrackEnd::kNoTrack;
+    EXPECT_EQ(reader.listSectors(1, records, 4, &end), 1);
+    EXPECT_EQ(end, TrackEnd::kReadError);
+    EXPECT_EQ(reader.getFileError(), D88Reader::kFileShrank);
+    EXPECT_STREQ(D88Reader::errorText(reader.getFileError()),
+                 "the file is shorter than when it was opened");
+    reader.clearFileError();
+
+    EXPECT_EQ(reader.findSector(1, 0, 1, 2, 0, nullptr), Status::kReadError);
+    reader.clearFileError();
+    std::uint8_t bytes[16];
+    EXPECT_EQ(reader.readFileBytes(kSecondHeader, bytes, 16), -1);
+    EXPECT_EQ(reader.getFileError(), D88Reader::kFileShrank);
+    reader.clearFileError();
+    EXPECT_EQ(reader.getFileSize(), length);
+    system_reads::mend();
+    EXPECT_EQ(reader.readFileBytes(length, bytes, 16), 0);
+    EXPECT_EQ(system_reads::calls(), 0);  // nothing lies there to ask for
+    EXPECT_EQ(reader.getFileError(), 0);
+}
+
+// A file that grows after open is read as it was then: nothing at or past
+// the length it had is read, and the track that ran to the end still ends
+// with its last record.
+TEST_F(D88ReaderSystemReadsTest, AFileThatGrowsIsReadAsItWasAtOpen) {
+    const std::int64_t length = reader.getFileSize();
+    std::FILE* grow = std::fopen(dir.file("disk.d88").c_str(), "ab");
+    ASSERT_NE(grow, nullptr);
+    const Bytes more(4096, 0x5A);
+    ASSERT_EQ(std::fwrite(more.data(), 1, more.size(), grow), more.size());
+    ASSERT_EQ(std::fclose(grow), 0);
+
+    system_reads::mend();
+    std::uint8_t bytes[16];
+    EXPECT_EQ(reader.readFileBytes(length, bytes, 16), 0);
+    EXPECT_EQ(reader.readFileBytes(length - 8, bytes, 16), 8);
+    EXPECT_EQ(reader.getFileSize(), length);
+    D88Reader::SectorRecord records[4];
+    TrackEnd end = TrackEnd::kNoTrack;
+    EXPECT_EQ(reader.listSectors(1, records, 4, &end), 2);
+    EXPECT_EQ(end, TrackEnd::kLastRecord);
+    EXPECT_EQ(system_reads::bytesDelivered(), 8 + (length - kTrack1));
+    EXPECT_EQ(reader.getFileError(), 0);
+}
+
+// Track 1's one record holds more data than the window, so that telling
+// whether the file holds all of it takes more than the window; track 2's is
+// the same, cut 100 bytes short by the file's end.
+Bytes diskWithLongRecords() {
+    Bytes file = D88ImageBuilder()
+                     .track(0, {sector(0, 0, 1, 0, 1)})
+                     .track(1, {sector(0, 1, 1, 3, 1, 20000)})
+                     .track(2, {sector(1, 0, 1, 3, 1, 20000)})
+                     .build();
+    file.resize(file.size() - 100);
+    return file;
+}
+
+// When the system cannot tell the length, the file still opens, its size
+// is unknown with the reason, and each read is judged by its own result: a
+// short one without an error is the end of the file, a failed one an error.
+TEST_F(D88ReaderSystemReadsTest, AnUnknownLengthLeavesEachReadToJudgeItself) {
+    const Bytes file = diskWithLongRecords();
+    const std::string path = dir.put("long.d88", file);
+    const std::int64_t track1End =
+        kDiskHeaderSize + (kSectorHeaderSize + 128) + (kSectorHeaderSize + 20000);
+    struct Case {
+        const char* what;
+        std::int64_t failFrom;  // -1: no read fails
+        std::int32_t track, count;
+        TrackEnd end;
+        int error;
+    } cases[] = {
+        {"the file holds the last record's data", -1, 1, 1, TrackEnd::kLastRecord, 0},
+        {"the file ends inside it", -1, 2, 1, TrackEnd::kFileEnd, 0},
+        {"the read that tells fails", track1End - 1, 1, 1, TrackEnd::kReadError, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        system_reads::mend();
+        system_reads::failLength(ENXIO);
+        ASSERT_TRUE(reader.open(path.c_str()));
+        EXPECT_EQ(reader.getFileSize(), -1);
+        EXPECT_EQ(reader.getFileSizeError(), ENXIO);
+        EXPECT_EQ(reader.getFileError(), 0);
+        ASSERT_TRUE(reader.selectImage(0));
+        if (c.failFrom >= 0) system_reads::failFrom(c.failFrom, EIO);
+        D88Reader::SectorRecord records[4];
+        TrackEnd end = TrackEnd::kNoTrack;
+        EXPECT_EQ(reader.listSectors(c.track, records, 4, &end), c.count);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(reader.getFileError(), c.error);
+    }
+    // Read to its end, the file gives what it holds and no error.
+    std::uint8_t bytes[64];
+    system_reads::mend();
+    reader.clearFileError();
+    EXPECT_EQ(reader.readFileBytes(static_cast<std::int64_t>(file.size()) - 10, bytes, 64), 10);
+    EXPECT_EQ(reader.getFileError(), 0);
+}
+
+// Told of each run, it reads 64 bytes at the start of the file through
+// readFileBytes, as a hasher filling a gap does.
+struct NestedReader {
+    D88Reader* reader;
+    std::vector<std::int64_t> offsets;
+    static void observe(void* context, std::int64_t offset, const std::uint8_t*, std::int32_t) {
+        NestedReader& self = *static_cast<NestedReader*>(context);
+        self.offsets.push_back(offset);
+        std::uint8_t bytes[64];
+        self.reader->readFileBytes(0, bytes, sizeof bytes);
+    }
+};
+
+// The stream's direct reads (a disk header outside the window) are told to
+// the observer like its window's loads; and a walk whose read fails ends
+// with kReadError, though the observer, told of the 8 bytes that the failing
+// read delivered, reads the file itself and succeeds. Track 1's first record
+// holds more data than the window, so that its second header is loaded by a
+// read of its own.
+TEST_F(D88ReaderSystemReadsTest, TheObserverSeesDirectReadsAndCannotHideAFailure) {
+    const Bytes first = D88ImageBuilder()
+                            .track(0, {sector(0, 0, 1, 0, 1)})
+                            .track(1, {sector(0, 1, 1, 3, 2, 20000), sector(0, 1, 2, 0, 2)})
+                            .build();
+    const std::int64_t secondHeader =
+        kDiskHeaderSize + (kSectorHeaderSize + 128) + (kSectorHeaderSize + 20000);
+    const Bytes second = D88ImageBuilder().name("SECOND").build();
+    const std::string path = dir.put("two.d88", concat({first, second}));
+    NestedReader nested{&reader, {}};
+    reader.setReadObserver(&NestedReader::observe, &nested);
+    ASSERT_TRUE(reader.open(path.c_str()));
+    ASSERT_EQ(reader.getImageCount(), 2);
+    const std::int64_t secondAt = static_cast<std::int64_t>(first.size());
+    // open read the second disk header directly, and so does its selection.
+    EXPECT_NE(std::find(nested.offsets.begin(), nested.offsets.end(), secondAt),
+              nested.offsets.end());
+    nested.offsets.clear();
+    ASSERT_TRUE(reader.selectImage(1));
+    EXPECT_EQ(nested.offsets, std::vector<std::int64_t>{secondAt});
+
+    ASSERT_TRUE(reader.selectImage(0));
+    system_reads::failFrom(secondHeader + 8, EIO);
+    D88Reader::SectorRecord records[4];
+    TrackEnd end = TrackEnd::kNoTrack;
+    nested.offsets.clear();
+    EXPECT_EQ(reader.listSectors(1, records, 4, &end), 1);
+    EXPECT_EQ(end, TrackEnd::kReadError);
+    EXPECT_EQ(nested.offsets, std::vector<std::int64_t>{secondHeader});
+    EXPECT_EQ(reader.getFileError(), EIO);
+    reader.setReadObserver(nullptr, nullptr);
 }
 
 }  // namespace

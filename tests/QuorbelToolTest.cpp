@@ -372,6 +372,43 @@ TEST_F(QuorbelToolTest, ReadErrorsAreReportedAndNoFileGetsOtherBytes) {
     }
 }
 
+// The D88 file is cut short before each read in turn, below the length it
+// had when quorbel opened it: a read that then comes up short has failed,
+// never met the file's end. It is reported with its own reason, and no file
+// gets bytes other than its run's.
+TEST_F(QuorbelToolTest, FileThatShrinksWhileCutIsAReadError) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    const Bytes disk = standardDisk().build();
+    const std::string path = inputs.put("disk.d88", disk);
+    const long reads = preadCount(quorbelPath(), {path}, work.path());
+    ASSERT_GE(reads, 3);
+    for (long call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("shrunk before pread " + std::to_string(call));
+        inputs.put("disk.d88", disk);
+        TempDir dir;
+        const RunResult result =
+            runProgram(quorbelPath(), {path}, dir.path(), shrinkBeforePread(call, 100000));
+        EXPECT_EQ(result.status, 1);
+        // Each run past the cut that reads after it fails: one message each,
+        // ED's, whose read is the last, among them.
+        const std::string message =
+            "quorbel: cannot read " + path + ": the file is shorter than when it was opened\n";
+        EXPECT_TRUE(result.err == message || result.err == message + message) << result.err;
+        std::string announced;
+        const std::pair<const char*, const Bytes*> rows[] = {
+            {"OP", &expectedOp()}, {"CB", &expectedCb()}, {"ED", &expectedEd()}};
+        for (const auto& [name, expected] : rows) {
+            const Bytes now = readFile(dir.file(name));
+            if (now.empty()) continue;
+            EXPECT_TRUE(sameBytes(now, *expected)) << name;
+            announced += std::string("cutting ... ") + name + "\n";
+        }
+        EXPECT_EQ(result.out, announced);
+        EXPECT_TRUE(readFile(dir.file("ED")).empty());
+    }
+}
+
 // Each read in turn delivers half of its bytes, the read of the rest fails
 // with EIO, and every read after it with ENXIO: where the stream tries again
 // at once, errno is ENXIO by the time the failure is reported. The message

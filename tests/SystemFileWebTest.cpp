@@ -46,7 +46,9 @@ TEST_F(SystemFileWebTest, ReadsAtOffsetsUpToTheEndAndNothingPastIt) {
     };
     SystemFile file;
     ASSERT_EQ(file.open("any name"), 0);
-    EXPECT_EQ(file.size(), 1000);
+    int lengthError = 0;
+    EXPECT_EQ(file.length(lengthError), 1000);
+    EXPECT_EQ(lengthError, 0);
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> dest(static_cast<std::size_t>(c.count) + 4, 0xEE);
@@ -70,7 +72,9 @@ TEST_F(SystemFileWebTest, ANegativeOffsetOrAClosedFileIsAnError) {
     int error = 0;
     EXPECT_EQ(file.readAt(0, dest, 4, error), 0);
     EXPECT_EQ(error, EBADF);
-    EXPECT_EQ(file.size(), -1);
+    int lengthError = 0;
+    EXPECT_EQ(file.length(lengthError), -1);
+    EXPECT_EQ(lengthError, EBADF);
     ASSERT_EQ(file.open("disk.d88"), 0);
     error = 0;
     EXPECT_EQ(file.readAt(-1, dest, 4, error), 0);
@@ -86,6 +90,25 @@ TEST_F(SystemFileWebTest, NoPlacedBytesIsNoFileAndNoPathIsTheSameFile) {
     d88::placeWebFile(nullptr, 0);
     EXPECT_EQ(file.open("OP"), ENOENT);
     EXPECT_FALSE(file.isOpen());
+}
+
+// A null path names no file, even with bytes placed: the reader's open
+// with none closes it rather than opening them.
+TEST_F(SystemFileWebTest, ANullPathOpensNothing) {
+    SystemFile file;
+    EXPECT_EQ(file.open(nullptr), ENOENT);
+    EXPECT_FALSE(file.isOpen());
+    ASSERT_EQ(file.open("disk.d88"), 0);
+    EXPECT_EQ(file.open(nullptr), ENOENT);
+    EXPECT_FALSE(file.isOpen());
+
+    D88Reader reader;
+    ASSERT_TRUE(reader.open("disk.d88"));
+    EXPECT_TRUE(reader.open(nullptr));
+    EXPECT_EQ(reader.getImageCount(), 0);
+    EXPECT_EQ(reader.getFileSize(), -1);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(reader.readFileBytes(0, &byte, 1), -1);
 }
 
 TEST_F(SystemFileWebTest, TheReaderCutsARunFromPlacedBytes) {

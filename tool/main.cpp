@@ -27,9 +27,11 @@ static_assert(sizeof kOpenFailureMessage - 1 == 30, "the open-failure message is
 // Set once a failure has been reported: the exit status is then 1.
 bool failed = false;
 
+// The reader's words for its own reasons (a file that shrank), strerror's
+// for the system's.
 const char* reason(int error) {
     if (error == OutputFile::kNotARegularFile) return "not a regular file";
-    return error != 0 ? std::strerror(error) : "unknown error";
+    return D88Reader::errorText(error);
 }
 
 // Writes one message, formatted as printf does, to standard error, and makes

@@ -128,17 +128,11 @@ std::vector<std::string> recordsOf(const std::string& entries) {
 // True when `line` shows no more than the good line `good` does.
 bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
     if (line == good) return true;
-    // A remark on the file's end, where the file shrank.
-    if (startsWith(line, "remark: bytes ")) return true;
+    // The file's length is taken once, at open: a file that shrinks later
+    // fails its reads, and holds no less of an image than it did.
     if (startsWith(good, "image ")) {
-        if (line == good.substr(0, good.find(" at offset")) + ": header no longer readable")
-            return true;
-        // A file that shrank since it was opened may hold less of the image.
-        const std::string all = ", all in the file";
-        return endsWith(good, all) &&
-               startsWith(line, good.substr(0, good.size() - all.size()) + ", cut short: ");
+        return line == good.substr(0, good.find(" at offset")) + ": header could not be read";
     }
-    if (startsWith(line, "  track") && endsWith(line, ": beyond the end of the file")) return true;
     if (startsWith(good, "  track ")) {
         // The records before a failed read or the end of the file, each
         // whole, then the remark.
@@ -165,15 +159,15 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
 ::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
                                                 const std::vector<std::string>& goodLines) {
     const std::vector<std::string> got = joinedLines(listing);
-    // The file line may give another size where the file shrank.
-    const std::string fileLine = goodLines[0].substr(0, goodLines[0].rfind(", ") + 2);
+    // The file line gives the size the file had at open, whatever happens later.
+    const std::string& fileLine = goodLines[0];
     auto imagesLine = [](const std::vector<std::string>& all) {
         std::size_t at = 0;
         while (at < all.size() && !startsWith(all[at], "images: ")) ++at;
         return at;
     };
     const std::size_t gotImages = imagesLine(got), goodImages = imagesLine(goodLines);
-    if (got.empty() || !startsWith(got[0], fileLine) || gotImages == got.size() ||
+    if (got.empty() || got[0] != fileLine || gotImages == got.size() ||
         goodImages == goodLines.size() ||
         std::stoi(got[gotImages].substr(8)) > std::stoi(goodLines[goodImages].substr(8))) {
         return ::testing::AssertionFailure() << "no file line or image count, or a higher one:\n"

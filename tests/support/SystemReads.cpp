@@ -11,6 +11,9 @@
 namespace {
 
 long callCount = 0;
+std::int64_t byteCount = 0;
+long lengthCallCount = 0;
+int lengthError = 0;            // the errno of every question for the length; 0: none
 std::int64_t failingFrom = -1;  // the offset where the medium gives way; -1: nowhere
 int firstError = 0;
 int laterError = 0;
@@ -20,6 +23,7 @@ int callError = 0;
 
 void reset() {
     callCount = 0;
+    byteCount = 0;
     failingFrom = -1;
     firstError = laterError = 0;
     failedOnce = false;
@@ -48,7 +52,23 @@ extern "C" ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offs
     if (failingFrom >= 0 && offset + static_cast<std::int64_t>(count) > failingFrom) {
         count = static_cast<std::size_t>(failingFrom - offset);
     }
-    return real(fd, buffer, count, offset);
+    const ssize_t n = real(fd, buffer, count, offset);
+    if (n > 0) byteCount += n;
+    return n;
+}
+
+// The reader asks for a file's length with lseek to its end; other seeks
+// (of the C library's streams) go through unwatched.
+extern "C" off64_t lseek64(int fd, off64_t offset, int whence) {
+    using Lseek = off64_t (*)(int, off64_t, int);
+    static const Lseek real = reinterpret_cast<Lseek>(::dlsym(RTLD_NEXT, "lseek64"));
+    if (whence != SEEK_END) return real(fd, offset, whence);
+    ++lengthCallCount;
+    if (lengthError != 0) {
+        errno = lengthError;
+        return -1;
+    }
+    return real(fd, offset, whence);
 }
 
 namespace system_reads {
@@ -70,12 +90,27 @@ void failCall(long call, int error) {
     callError = error;
 }
 
+void failLength(int error) {
+    lengthCallCount = 0;
+    lengthError = error;
+}
+
 void mend() {
     reset();
+    lengthCallCount = 0;
+    lengthError = 0;
 }
 
 long calls() {
     return callCount;
+}
+
+std::int64_t bytesDelivered() {
+    return byteCount;
+}
+
+long lengthCalls() {
+    return lengthCallCount;
 }
 
 }  // namespace system_reads
@@ -88,8 +123,15 @@ bool available() {
 }
 void failFrom(std::int64_t, int, int) {}
 void failCall(long, int) {}
+void failLength(int) {}
 void mend() {}
 long calls() {
+    return -1;
+}
+std::int64_t bytesDelivered() {
+    return -1;
+}
+long lengthCalls() {
     return -1;
 }
 }  // namespace system_reads

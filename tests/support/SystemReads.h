@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
-// The test process's own reads of a file, watched and broken on request, so
-// that the reader's tests can see what it does when the system fails it and
-// how often it asks the system at all. The test program defines pread64
-// itself, in front of the C library's, so this needs no preloading; it is
-// there on Linux only.
+// The test process's own reads of a file, and its questions for a file's
+// length, watched and broken on request, so that the reader's tests can see
+// what it does when the system fails it and how often it asks the system at
+// all. The test program defines pread64 and lseek64 itself, in front of the
+// C library's, so this needs no preloading; it is there on Linux only.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,18 @@ void failFrom(std::int64_t offset, int first, int later = 0);
 // From now on read number `call` (counted from 1) fails with `error`, and
 // every other one goes through. The count starts again at 0.
 void failCall(long call, int error);
-// Every read goes through again, and the count starts again at 0.
+// From now on every question for a file's length (lseek to its end) fails
+// with `error`. The count of those questions starts again at 0.
+void failLength(int error);
+// Every read and every question goes through again, and the counts start
+// again at 0.
 void mend();
 // The reads of the file made since failFrom, failCall or mend.
 long calls();
+// The bytes those reads delivered.
+std::int64_t bytesDelivered();
+// The questions for a file's length since failLength or mend.
+long lengthCalls();
 
 // Mends the reads when it goes, so that a test that breaks them leaves the
 // next test reads that work.

@@ -22,6 +22,10 @@
  *   just before the read, as a file that another program shortens does.
  *   With QUORBEL_FAIL_PREAD_THEN=ERRNO, every pread after the failing one
  *   fails with that errno value: a second error that must not hide the first.
+ * - lseek and fstat, with which the reader asks for the D88 file's length
+ *   and what it is: call number QUORBEL_FAIL_LSEEK, or QUORBEL_FAIL_FSTAT
+ *   (each counted from 1), fails with EIO; the numbers of preads, lseeks
+ *   and fstats made go to QUORBEL_CALL_LOG at exit, on one line;
  * - with QUORBEL_EINTR set, every pread, and every open64 of a path ending
  *   in ".d88", is first interrupted by a signal (EINTR) and goes through
  *   when it is made again;
@@ -41,6 +45,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -260,7 +265,7 @@ static long shortAt = -1;  /* the call that delivers half of what it is asked fo
 static long failAt = -1;   /* the call that fails with EIO */
 static long shrinkAt = -1; /* the call before which the file is cut short */
 static long shrinkTo;
-static int thenErrno;      /* the errno of every call after the failing one; 0: none */
+static int thenErrno; /* the errno of every call after the failing one; 0: none */
 
 /* Cuts the file open as `fd` to `length` bytes, through its path: the
  * descriptor itself is read-only. */
@@ -325,6 +330,69 @@ ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     return faultyPread(fd, buffer, count, offset);
+}
+
+typedef off64_t (*Lseek64Fn)(int, off64_t, int);
+typedef int (*Fstat64Fn)(int, struct stat64*);
+
+static long lseekCalls, fstatCalls;
+
+/* The call numbered by the environment variable `variable` (counted from
+ * 1); -1 when it names none. */
+static long failingCall(const char* variable) {
+    const char* at = getenv(variable);
+    return at != NULL ? atol(at) : -1;
+}
+
+static off64_t faultyLseek(int fd, off64_t offset, int whence) {
+    static Lseek64Fn real;
+    static long failAt;
+    if (real == NULL) {
+        real = (Lseek64Fn)dlsym(RTLD_NEXT, "lseek64");
+        failAt = failingCall("QUORBEL_FAIL_LSEEK");
+    }
+    if (++lseekCalls == failAt) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+    return faultyLseek(fd, offset, whence);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    return (off_t)faultyLseek(fd, offset, whence);
+}
+
+static int faultyFstat(int fd, struct stat64* status) {
+    static Fstat64Fn real;
+    static long failAt;
+    if (real == NULL) {
+        real = (Fstat64Fn)dlsym(RTLD_NEXT, "fstat64");
+        failAt = failingCall("QUORBEL_FAIL_FSTAT");
+    }
+    if (++fstatCalls == failAt) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status) {
+    return faultyFstat(fd, status);
+}
+
+__attribute__((destructor)) static void writeCallLog(void) {
+    const int fd = openLog("QUORBEL_CALL_LOG");
+    if (fd < 0) return;
+    char line[96];
+    const int n = snprintf(line, sizeof line, "%ld %ld %ld\n", preadCalls, lseekCalls, fstatCalls);
+    if (n > 0 && write(fd, line, (size_t)n) < 0) {
+        /* nothing more to do: the test finds the log empty */
+    }
+    close(fd);
 }
 
 __attribute__((destructor)) static void writePreadLog(void) {
