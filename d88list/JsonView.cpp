@@ -304,7 +304,7 @@ void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     json_.beginArray();
     if (file.sizeError != 0) {
         putFileError(json_.beginString(), "tell the size of", end.path, file.sizeError,
-                     Escapes::kJson);
+                     text::Escapes::kJson);
         json_.endString();
     }
     if (end.fileError != 0) {

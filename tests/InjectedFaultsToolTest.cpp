@@ -64,7 +64,8 @@ std::vector<long> callCounts(const std::string& program, const std::vector<std::
 }
 
 // True when every line of `err` is one of the tool's failure messages about
-// the D88 file at `disk`.
+// the D88 file at `disk`, or, for quorbel, about an output file whose own
+// fstat failed (it is then never written).
 bool reportsTheFile(const std::string& err, const std::string& program, const std::string& disk) {
     // quorbel's open failure is a fixed Shift-JIS text, with no name in it.
     static const std::string openFailure =
@@ -83,6 +84,9 @@ bool reportsTheFile(const std::string& err, const std::string& program, const st
         bool known = false;
         for (const char* what : {"cannot open ", "cannot read ", "cannot tell the size of "}) {
             known = known || line == tool + what + disk + reason;
+        }
+        for (const char* output : {"OP", "CB", "ED"}) {
+            known = known || (isQuorbel && line == tool + "cannot create " + output + reason);
         }
         if (!known) return false;
         start = end + 1;
