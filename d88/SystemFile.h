@@ -68,10 +68,11 @@ class SystemFile {
     // nothing that can be looked at.
     bool isSameFile(const char* path) const;
     // True when `identity` is the open file's: false when no file is open
-    // or its identity cannot be told.
+    // or it has no identity (the page's bytes). The open file's identity is
+    // taken when it is opened, so no later failure of the system can make
+    // the D88 file look like another.
     bool isSameFile(const FileIdentity& identity) const {
-        FileIdentity own;
-        return isOpen() && identifyFile(handle_, own) && sameFile(own, identity);
+        return isOpen() && identified_ && sameFile(identity_, identity);
     }
 
     // Reads `count` bytes (0 or more) at `offset` (0 or more) into `dest`,
@@ -85,6 +86,8 @@ class SystemFile {
     // A file descriptor on POSIX systems, a HANDLE on Windows; -1 is invalid on both.
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;
+    FileIdentity identity_ = {0, 0};
+    bool identified_ = false;  // identity_ holds the open file's
 };
 
 }  // namespace d88

@@ -43,6 +43,8 @@ int SystemFile::open(const char* path) {
         return S_ISDIR(status.st_mode) ? EISDIR : kNotAFile;
     }
     handle_ = fd;
+    identity_ = identityOf(status);
+    identified_ = true;
     return 0;
 }
 
@@ -79,6 +81,7 @@ void SystemFile::close() {
     // Nothing was written through the descriptor, so its close has nothing to report.
     if (isOpen()) ::close(static_cast<int>(handle_));
     handle_ = kNoHandle;
+    identified_ = false;
 }
 
 std::int32_t SystemFile::readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count,

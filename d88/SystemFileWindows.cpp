@@ -61,6 +61,12 @@ HANDLE openForReading(const wchar_t* wide) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A file's identity: the volume's serial number and the file's index on it.
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
 }  // namespace
 
 int SystemFile::open(const char* path) {
@@ -88,14 +94,15 @@ int SystemFile::open(const char* path) {
         return kNotAFile;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
+    identity_ = identityOf(information);
+    identified_ = true;
     return 0;
 }
 
 bool identifyFile(std::intptr_t handle, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) return false;
-    identity = {information.dwVolumeSerialNumber,
-                std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+    identity = identityOf(information);
     return true;
 }
 
@@ -132,6 +139,7 @@ std::int64_t SystemFile::length(int& error) const {
 void SystemFile::close() {
     if (isOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = kNoHandle;
+    identified_ = false;
 }
 
 std::int32_t SystemFile::readAt(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
