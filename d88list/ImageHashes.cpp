@@ -18,6 +18,19 @@ constexpr std::int64_t kLargestSkip = d88::kSectorHeaderSize + 65535;
 }  // namespace
 
 bool ImageHasher::begin(D88Reader& reader) {
+    if (!start(reader)) return false;
+    watching_ = true;
+    reader.setReadObserver(&ImageHasher::observe, this);
+    return true;
+}
+
+bool ImageHasher::beginFed(D88Reader& reader) {
+    if (!start(reader)) return false;
+    watching_ = false;
+    return true;
+}
+
+bool ImageHasher::start(D88Reader& reader) {
     // The media type is -1 while no image is selected.
     const std::int64_t offset = reader.getImageOffset();
     if (reader.getMediaType() < 0 || offset < 0) return false;
@@ -36,7 +49,6 @@ bool ImageHasher::begin(D88Reader& reader) {
     md5_.reset();
     sha1_.reset();
     dataSha1_.reset();
-    reader.setReadObserver(&ImageHasher::observe, this);
     return true;
 }
 
@@ -102,7 +114,8 @@ void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
 
 bool ImageHasher::finish(ImageHashes& hashes) {
     if (reader_ == nullptr) return false;
-    reader_->setReadObserver(nullptr, nullptr);
+    if (watching_) reader_->setReadObserver(nullptr, nullptr);
+    watching_ = false;
     readUpTo(end_);
     reader_ = nullptr;
     if (failed_) return false;

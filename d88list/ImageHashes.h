@@ -55,6 +55,11 @@ class ImageHasher {
     // holds. The reader must live until finish. False, with nothing
     // started, when no image is selected.
     bool begin(D88Reader& reader);
+    // Starts as begin does, but leaves the reader's read observer to the
+    // caller: its own observer passes every run on to observe, and hands
+    // over the bytes the reader holds (setReadObserver does) before the
+    // reader reads again. finish then leaves the observer as it is.
+    bool beginFed(D88Reader& reader);
     // Reads what is still missing of the image, stops observing the reader
     // and writes the digests to `hashes`. False when a read of the file
     // failed (the reader's getFileError tells why), or when begin was not
@@ -68,8 +73,12 @@ class ImageHasher {
     // The bytes the hasher has read from the file itself, in gaps and at
     // finish, since begin: 0 when the walk delivered every byte.
     std::int64_t bytesReadItself() const { return readItself_; }
+    // The bytes of the image still to hash: the most that the hasher can
+    // still read itself. 0 when it has not begun, or has finished.
+    std::int64_t bytesLeft() const { return reader_ != nullptr ? end_ - next_ : 0; }
 
   private:
+    bool start(D88Reader& reader);
     // Hashes the next `count` bytes of the image, which start at next_.
     void take(const std::uint8_t* bytes, std::int64_t count);
     // Reads and hashes the image's bytes from next_ up to `upTo`.
@@ -80,7 +89,8 @@ class ImageHasher {
     std::int64_t end_ = 0;    // where its bytes in the file end
     std::int64_t next_ = 0;   // the offset of the next byte to hash
     std::int64_t readItself_ = 0;
-    bool failed_ = false;  // a read of the file failed
+    bool failed_ = false;    // a read of the file failed
+    bool watching_ = false;  // the hasher is the reader's read observer
     Crc32 crc32_;
     Md5 md5_;
     Sha1 sha1_;

@@ -11,6 +11,7 @@
 namespace {
 
 long callCount = 0;
+std::int64_t byteCount = 0;
 std::int64_t failingFrom = -1;  // the offset where the medium gives way; -1: nowhere
 int firstError = 0;
 int laterError = 0;
@@ -20,6 +21,7 @@ int callError = 0;
 
 void reset() {
     callCount = 0;
+    byteCount = 0;
     failingFrom = -1;
     firstError = laterError = 0;
     failedOnce = false;
@@ -48,7 +50,9 @@ extern "C" ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offs
     if (failingFrom >= 0 && offset + static_cast<std::int64_t>(count) > failingFrom) {
         count = static_cast<std::size_t>(failingFrom - offset);
     }
-    return real(fd, buffer, count, offset);
+    const ssize_t got = real(fd, buffer, count, offset);
+    if (got > 0) byteCount += got;
+    return got;
 }
 
 namespace system_reads {
@@ -78,6 +82,10 @@ long calls() {
     return callCount;
 }
 
+std::int64_t bytes() {
+    return byteCount;
+}
+
 }  // namespace system_reads
 
 #else
@@ -90,6 +98,9 @@ void failFrom(std::int64_t, int, int) {}
 void failCall(long, int) {}
 void mend() {}
 long calls() {
+    return -1;
+}
+std::int64_t bytes() {
     return -1;
 }
 }  // namespace system_reads

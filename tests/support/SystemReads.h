@@ -26,6 +26,8 @@ void failCall(long call, int error);
 void mend();
 // The reads of the file made since failFrom, failCall or mend.
 long calls();
+// The bytes those reads delivered.
+std::int64_t bytes();
 
 // Mends the reads when it goes, so that a test that breaks them leaves the
 // next test reads that work.
