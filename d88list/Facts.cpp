@@ -251,7 +251,9 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     } else if (facts.diskSize > 0 && facts.diskSize < kDiskHeaderSize) {
         if (later) remark(RemarkKind::kNextInsideHeader, next);
     } else if (facts.diskSize < 0) {
-        remark(later ? RemarkKind::kNextBackwards : RemarkKind::kChainEnds, next);
+        // Only an offset below 0 ends the chain: one inside the file is the
+        // next image's, were it not the 64th.
+        remark(later || next >= 0 ? RemarkKind::kNextBackwards : RemarkKind::kChainEnds, next);
     } else if (!later && next > 0x7FFFFFFF) {
         remark(RemarkKind::kChainEnds, next);
     }

@@ -213,11 +213,21 @@ Bytes jumpBackChain(const Bytes& disk, std::uint32_t shift) {
 Bytes imageInsideImage(const Bytes& outer, const Bytes& inner) {
     Bytes file = concat({outer, inner});
     putLe32(file, kDiskSizeOffset, static_cast<std::uint32_t>(file.size()));
-    const Bytes back =
-        D88ImageBuilder()
-            .diskSize(static_cast<std::uint32_t>(-static_cast<std::int64_t>(outer.size())))
-            .build();
-    return concat({file, back});
+    const auto back = static_cast<std::uint32_t>(-static_cast<std::int64_t>(inner.size()));
+    return concat({file, D88ImageBuilder().diskSize(back).build()});
+}
+
+Bytes imagesWhoseTracksRunOn() {
+    std::vector<Bytes> images;
+    for (int image = 0; image < kMaxImages; ++image) {
+        Bytes bytes = D88ImageBuilder().trailer(Bytes(16 * 16, 0)).build();
+        for (int t = 0; t < kTrackCount; ++t) {
+            putLe32(bytes, trackEntry(t),
+                    static_cast<std::uint32_t>(kDiskHeaderSize + 16 * (t % 16)));
+        }
+        images.push_back(bytes);
+    }
+    return concat(images);
 }
 
 Bytes concat(const std::vector<Bytes>& parts) {

@@ -102,6 +102,10 @@ Bytes jumpBackChain(const Bytes& disk, std::uint32_t shift = 0);
 // image 0 is outer, image 1 that header, image 2 inner, which overlaps
 // image 0, and from there the chain is images 1 and 2 again.
 Bytes imageInsideImage(const Bytes& outer, const Bytes& inner);
+// 64 small images whose 164 track offsets each point at one of 16 headers
+// of count 0, 16 bytes apart: every walk would run on through all the
+// later images.
+Bytes imagesWhoseTracksRunOn();
 
 Bytes concat(const std::vector<Bytes>& parts);
 void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value);
