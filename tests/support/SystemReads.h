@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The test process's own reads of a file, watched and broken on request, so
 // that the reader's tests can see what it does when the system fails it and
-// how often it asks the system at all. The test program defines pread64
-// itself, in front of the C library's, so this needs no preloading; it is
-// there on Linux only.
+// how often it asks the system at all, and for how many bytes. The test
+// program defines pread64 itself, in front of the C library's, so this
+// needs no preloading; it is there on Linux only.
 #pragma once
 
 #include <cstdint>
