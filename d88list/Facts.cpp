@@ -23,8 +23,10 @@ struct Start {
 Start starts[kMaxImages * kTrackCount];
 std::int32_t startCount = 0;
 
-// Each image's start, as the enumeration found it.
+// Each image's start, as the enumeration found it, and its extent as its
+// header was last read (-1 where it could not be).
 std::int64_t imageStarts[kMaxImages];
+std::int64_t imageExtents[kMaxImages];
 
 Record records[kMaxTrackRecords];
 
@@ -93,7 +95,9 @@ int notD88Signals(const D88Reader& reader, std::int64_t fileSize, Remark* remark
         const std::int32_t entry = reader.getTrackTableEntry(t);
         if (entry == 0) continue;
         if (entry < kDiskHeaderSize || entry > diskSize) outside = true;
-        if (entry <= last) unordered = true;
+        // Two tracks at one offset are in order: a writer may give an
+        // empty track the offset of the one after it.
+        if (entry < last) unordered = true;
         last = entry;
     }
     if (outside || unordered) {
@@ -167,9 +171,11 @@ void gatherFile(D88Reader& reader, const char* path, FileFacts& facts) {
     std::int64_t next = 0;
     for (std::int32_t image = 0; image < facts.imageCount; ++image) {
         imageStarts[image] = reader.getImageStart(image);
+        imageExtents[image] = -1;
         if (!reader.selectImage(image)) continue;
         const std::int64_t offset = reader.getImageOffset();
         const std::int32_t diskSize = reader.getDiskSize();
+        imageExtents[image] = extentOf(diskSize);
         next = offset + diskSize;
         if (image == 0 &&
             notD88Signals(reader, facts.fileSize, facts.reasons, facts.reasonCount) >= 2) {
@@ -206,6 +212,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     facts = ImageFacts{};
     facts.index = index;
     facts.sameAs = -1;
+    facts.overlaps = -1;
     facts.offset = imageStarts[index];
     for (std::int32_t earlier = 0; earlier < index; ++earlier) {
         if (imageStarts[earlier] >= 0 && imageStarts[earlier] == imageStarts[index]) {
@@ -215,6 +222,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     }
     // The file may have changed since it was opened, or fail to deliver.
     facts.readable = reader.selectImage(index);
+    imageExtents[index] = -1;
     if (!facts.readable) return;
     facts.offset = reader.getImageOffset();
     facts.name = reader.getDiskName();
@@ -223,6 +231,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     facts.writeProtect = reader.getWriteProtect();
     facts.diskSize = reader.getDiskSize();
     facts.extent = extentOf(facts.diskSize);
+    imageExtents[index] = facts.extent;
     facts.bytesInFile = file.fileSize < 0 ? -1 : file.fileSize - facts.offset;
     if (facts.bytesInFile > facts.extent) facts.bytesInFile = facts.extent;
     if (file.fileSize >= 0 && facts.bytesInFile < 0) facts.bytesInFile = 0;
@@ -243,14 +252,85 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     } else if (facts.diskSize > 0 && facts.diskSize < kDiskHeaderSize) {
         if (later) remark(RemarkKind::kNextInsideHeader, next);
     } else if (facts.diskSize < 0) {
-        remark(later ? RemarkKind::kNextBackwards : RemarkKind::kChainEnds, next);
+        // Only an offset below 0 ends the chain: one inside the file is the
+        // next image's, were it not the 64th.
+        remark(later || next >= 0 ? RemarkKind::kNextBackwards : RemarkKind::kChainEnds, next);
     } else if (!later && next > 0x7FFFFFFF) {
         remark(RemarkKind::kChainEnds, next);
     }
+    // Only a chain that leads back makes two images share bytes: hashing
+    // both would hash those bytes twice, and a chain of them the file many
+    // times over. The earlier image keeps its hashes.
+    for (std::int32_t earlier = 0; earlier < index && facts.overlaps < 0; ++earlier) {
+        const std::int64_t start = imageStarts[earlier];
+        if (imageExtents[earlier] < 0) continue;
+        if (start < facts.offset + facts.extent && facts.offset < start + imageExtents[earlier]) {
+            facts.overlaps = earlier;
+        }
+    }
+    if (facts.overlaps >= 0) remark(RemarkKind::kOverlaps, facts.overlaps);
 }
 
-ImageTracks::ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image)
-    : reader_(reader), file_(file), image_(image) {}
+void ReadBudget::begin(D88Reader& reader, std::int64_t fileSize) {
+    reader_ = &reader;
+    hasher_ = nullptr;
+    fileSize_ = fileSize;
+    limit_ = fileSize < 0 ? -1 : readBound(fileSize);
+    // open read the chain's headers: the first into the reader's window,
+    // each later one once more, unless the window held it.
+    delivered_ = d88::FileStream::kWindowSize + std::int64_t{kMaxImages} * kDiskHeaderSize;
+    hashersOwn_ = 0;
+    handingOver_ = true;
+    reader.setReadObserver(&ReadBudget::observe, this);
+    handingOver_ = false;
+}
+
+void ReadBudget::feed(ImageHasher* hasher) {
+    if (hasher_ != nullptr) hashersOwn_ += hasher_->bytesReadItself();
+    hasher_ = hasher;
+    if (reader_ == nullptr || hasher == nullptr) return;
+    // Set again, the observer is handed the bytes the reader holds: the
+    // hasher's, not read now.
+    handingOver_ = true;
+    reader_->setReadObserver(&ReadBudget::observe, this);
+    handingOver_ = false;
+}
+
+void ReadBudget::end() {
+    feed(nullptr);
+    if (reader_ != nullptr) reader_->setReadObserver(nullptr, nullptr);
+    reader_ = nullptr;
+}
+
+void ReadBudget::observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
+                         std::int32_t count) {
+    ReadBudget& budget = *static_cast<ReadBudget*>(context);
+    if (!budget.handingOver_) budget.delivered_ += count;
+    if (budget.hasher_ != nullptr) ImageHasher::observe(budget.hasher_, offset, bytes, count);
+}
+
+std::int64_t ReadBudget::bytesRead() const {
+    return delivered_ + hashersOwn_ + (hasher_ != nullptr ? hasher_->bytesReadItself() : 0);
+}
+
+bool ReadBudget::allows(std::int64_t count) const {
+    if (limit_ < 0) return true;
+    const std::int64_t left = hasher_ != nullptr ? hasher_->bytesLeft() : 0;
+    return bytesRead() + left + count <= limit_;
+}
+
+bool ReadBudget::allowsWalk(std::int64_t offset, std::int64_t limit) const {
+    const std::int64_t end = limit < fileSize_ ? limit : fileSize_;
+    return allows(offset < end ? end - offset + d88::kSectorHeaderSize : 0);
+}
+
+bool ReadBudget::allowsImage(std::int64_t offset) const {
+    return allows(kDiskHeaderSize + (offset < fileSize_ ? fileSize_ - offset : 0));
+}
+
+ImageTracks::ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
+                         const ReadBudget& budget)
+    : reader_(reader), file_(file), image_(image), budget_(budget) {}
 
 bool ImageTracks::next(TrackFacts& facts) {
     using ReaderEnd = D88Reader::TrackEnd;
@@ -281,6 +361,11 @@ bool ImageTracks::next(TrackFacts& facts) {
         const std::int64_t nextStart = after != starts + startCount ? after->offset : INT64_MAX;
         const std::int64_t imageEnd = image_.offset + image_.extent;
         const std::int64_t limit = nextStart < imageEnd ? nextStart : imageEnd;
+        if (!budget_.allowsWalk(offset, limit)) {
+            cutBefore_ = facts.index;
+            track_ = kTrackCount;
+            return false;
+        }
         ReaderEnd end;
         facts.count = reader_.listSectors(facts.index, records, kMaxTrackRecords, &end, limit);
         switch (end) {
@@ -430,7 +515,7 @@ void addFiller(CutFacts& cut, int row, const std::int32_t (&placed)[kCutCount]) 
 }  // namespace
 
 void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutCount],
-                Layout& layout, int& fileError) {
+                Layout& layout, int& fileError, const ReadBudget& budget) {
     takeFileError(reader, fileError);
     const bool selected = reader.selectImage(0);
     const bool selectionFailedToRead = takeFileError(reader, fileError) != 0;
@@ -494,11 +579,12 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
     if (anyMissing && selected) {
         ImageFacts image;
         gatherImage(reader, file, 0, image);
-        ImageTracks tracks(reader, file, image);
+        ImageTracks tracks(reader, file, image, budget);
         TrackFacts facts;
         while (tracks.next(facts)) {
         }
-        layout = tracks.layout();
+        // A hint from some of the tracks could mislead: none, then.
+        if (tracks.cutBefore() < 0) layout = tracks.layout();
         takeFileError(reader, fileError);
     }
 }

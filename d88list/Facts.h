@@ -39,12 +39,19 @@ enum class RemarkKind {
     kDataAfterLastImage,     // file: bytes `a` to `b` follow the 64th image
     kTooFewForHeader,        // file: bytes `a` to `b` follow the chain, too few for a header
     kListingCut,             // file: the listing stopped at image `a`, track `b`
+    kReadsCut,               // file: so, before it would read past readBound
     kRepeatsHeader,          // image: disk size 0, every later image is this header again
     kNextInsideHeader,       // image: the next image starts at `a`, inside this header
     kNextBackwards,          // image: the next image starts at `a`, before this one
     kChainEnds,              // image: the next image would start at `a`, out of reach
     kZeroHeader,             // image: its header is all zero bytes
+    kOverlaps,               // image: its extent overlaps image `a`'s: it is not hashed
 };
+
+// True for the remarks that say where the listing stopped.
+constexpr bool stopsListing(RemarkKind kind) {
+    return kind == RemarkKind::kListingCut || kind == RemarkKind::kReadsCut;
+}
 
 struct Remark {
     RemarkKind kind;
@@ -84,13 +91,16 @@ struct ImageFacts {
     std::int32_t mediaType, writeProtect, diskSize;
     std::int64_t extent;       // the bytes it spans: diskSize, at least its header
     std::int64_t bytesInFile;  // of the extent; -1 when the file size is unknown
+    std::int32_t overlaps;     // the first earlier image whose extent this one's
+                               // overlaps (a chain that leads back), or -1
     int remarkCount;
     Remark remarks[kMaxImageRemarks];
     // Filled in after its tracks (ImageTracks::finish).
     Layout layout;
     // Filled in after its tracks too: the image's hashes, over the bytes the
     // file holds of its extent. Not hashed: an image that repeats an earlier
-    // one, one whose header is gone, and one whose bytes failed to read.
+    // one, one whose header is gone, one that overlaps an earlier one (so
+    // that no byte is hashed twice), and one whose bytes failed to read.
     bool hashed;
     ImageHashes hashes;
 };
@@ -180,30 +190,83 @@ struct CutFacts {
     FillerPart filler[kCutCount + 1];  // the rest of the file, in order
 };
 
+// The most that a listing reads of a file of `fileSize` bytes, whatever its
+// headers say: 3 times the file and 1 MiB, the hashes and open's reads of
+// the chain's headers included. An honest file is read about once.
+constexpr std::int64_t readBound(std::int64_t fileSize) {
+    return 3 * fileSize + 1024 * 1024;
+}
+
+// Keeps the listing within readBound: it counts every byte that the file
+// delivers, as the reader's read observer, and tells whether a step that
+// may read so many more bytes still fits, with what the image's hasher has
+// still to read. The steps that may read much (a track's walk, an image and
+// its hashes) ask first, and are not taken when they might not fit.
+class ReadBudget {
+  public:
+    // Counts from now on, for a file of `fileSize` bytes (-1: unknown, and
+    // then nothing is bounded). The reader's own earlier reads (open's) are
+    // taken at their most.
+    void begin(D88Reader& reader, std::int64_t fileSize);
+    // Hands every run from now on to `hasher` too, which has begun (fed) on
+    // the selected image, first the bytes the reader holds; null: to none
+    // (after the hasher's finish, whose reads are counted then).
+    void feed(ImageHasher* hasher);
+    // Stops counting: the reader has no read observer any more.
+    void end();
+    // True when `count` more bytes read, on top of what the hasher has
+    // still to read, stay within the bound.
+    bool allows(std::int64_t count) const;
+    // True when a walk of a track at `offset` in the file, bounded by
+    // `limit`, fits: a walk reads forward from there, each byte at most once,
+    // no header that starts at or past its limit, and never past the file's end.
+    bool allowsWalk(std::int64_t offset, std::int64_t limit) const;
+    // True when an image at `offset` in the file fits: its header read
+    // again, and its hashes, at most the rest of the file.
+    bool allowsImage(std::int64_t offset) const;
+    // The bytes read since begin, the hashers' own reads included.
+    std::int64_t bytesRead() const;
+
+  private:
+    static void observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
+                        std::int32_t count);
+    D88Reader* reader_ = nullptr;
+    ImageHasher* hasher_ = nullptr;
+    bool handingOver_ = false;  // the runs are those the reader holds, not read now
+    std::int64_t fileSize_ = -1;
+    std::int64_t limit_ = -1;      // -1: none
+    std::int64_t delivered_ = 0;   // of the reader's reads
+    std::int64_t hashersOwn_ = 0;  // of finished hashers' own reads
+};
+
 // Keeps the reader's error in `fileError` if that holds none yet, clears the
 // reader's, and returns it: each step's failure is laid to that step, and the
 // first of them is the one reported.
 int takeFileError(D88Reader& reader, int& fileError);
 
-// The file's own facts, image 0's header among them. Selects image 0.
+// The file's own facts, image 0's header among them, and where every image
+// and every track of the file starts, so that a walk knows where it meets
+// another. Call before gatherImage and gatherCuts.
 void gatherFile(D88Reader& reader, const char* path, FileFacts& facts);
 
-// Learns where every image and every track of the file starts (each image's
-// header is read once more), so that a walk knows where it meets another.
-// Call before gatherImage and gatherCuts.
-void mapStarts(D88Reader& reader, const FileFacts& file);
-
-// Image `index`: selects it and decides its header's facts.
+// Image `index`: selects it and decides its header's facts. Call for the
+// images in order: whether an image overlaps an earlier one is decided
+// from the earlier ones' extents as they were gathered.
 void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, ImageFacts& facts);
 
 // The tracks of the selected image, one at a time, and the layout they add up to.
 class ImageTracks {
   public:
-    ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image);
+    // A track is walked only where `budget` allows it.
+    ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
+                const ReadBudget& budget);
     // The next track with a table entry that the reader accepts, into
     // `facts` (its records in storage of this class, valid until the next
-    // call); false after the last.
+    // call); false after the last, and before a track whose walk the budget
+    // does not allow.
     bool next(TrackFacts& facts);
+    // The track whose walk the budget did not allow, or -1.
+    std::int32_t cutBefore() const { return cutBefore_; }
     // The image's most common track layout, from the tracks so far.
     Layout layout() const;
 
@@ -211,7 +274,9 @@ class ImageTracks {
     D88Reader& reader_;
     const FileFacts& file_;
     const ImageFacts& image_;
+    const ReadBudget& budget_;
     std::int32_t track_ = 0;
+    std::int32_t cutBefore_ = -1;
     int layoutCount_ = 0;
 };
 
@@ -219,8 +284,9 @@ class ImageTracks {
 // why, the warnings of their sectors, and the filler. Selects image 0 and
 // sets the sector range 1 to 5. `fileError` holds the first read error so
 // far (0 for none) and is kept up to date. `layout` is image 0's layout when
-// a cut's first sector is missing (it then walks image 0's tracks).
+// a cut's first sector is missing (it then walks image 0's tracks, as far
+// as `budget` allows; none when it does not allow them all).
 void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutCount],
-                Layout& layout, int& fileError);
+                Layout& layout, int& fileError, const ReadBudget& budget);
 
 }  // namespace d88list

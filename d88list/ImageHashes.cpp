@@ -17,6 +17,19 @@ constexpr std::int64_t kLargestSkip = d88::kSectorHeaderSize + 65535;
 }  // namespace
 
 bool ImageHasher::begin(D88Reader& reader) {
+    if (!start(reader)) return false;
+    watching_ = true;
+    reader.setReadObserver(&ImageHasher::observe, this);
+    return true;
+}
+
+bool ImageHasher::beginFed(D88Reader& reader) {
+    if (!start(reader)) return false;
+    watching_ = false;
+    return true;
+}
+
+bool ImageHasher::start(D88Reader& reader) {
     // The media type is -1 while no image is selected.
     const std::int64_t offset = reader.getImageOffset();
     if (reader.getMediaType() < 0 || offset < 0) return false;
@@ -32,7 +45,6 @@ bool ImageHasher::begin(D88Reader& reader) {
     readItself_ = 0;
     failed_ = false;
     digests_.begin(end_ - start_, kDataHashZeroedBytes);
-    reader.setReadObserver(&ImageHasher::observe, this);
     return true;
 }
 
@@ -86,7 +98,8 @@ void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
 
 bool ImageHasher::finish(ImageHashes& hashes) {
     if (reader_ == nullptr) return false;
-    reader_->setReadObserver(nullptr, nullptr);
+    if (watching_) reader_->setReadObserver(nullptr, nullptr);
+    watching_ = false;
     readUpTo(end_);
     reader_ = nullptr;
     if (failed_) {
@@ -96,6 +109,14 @@ bool ImageHasher::finish(ImageHashes& hashes) {
     hashes.size = next_ - start_;
     digests_.finish(hashes.crc32, hashes.md5, hashes.sha1, hashes.dataSha1);
     return true;
+}
+
+void ImageHasher::abandon() {
+    if (reader_ == nullptr) return;
+    if (watching_) reader_->setReadObserver(nullptr, nullptr);
+    watching_ = false;
+    reader_ = nullptr;
+    digests_.cancel();
 }
 
 }  // namespace d88list

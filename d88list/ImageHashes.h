@@ -55,11 +55,19 @@ class ImageHasher {
     // holds. The reader must live until finish. False, with nothing
     // started, when no image is selected.
     bool begin(D88Reader& reader);
+    // Starts as begin does, but leaves the reader's read observer to the
+    // caller: its own observer passes every run on to observe, and hands
+    // over the bytes the reader holds (setReadObserver does) before the
+    // reader reads again. finish then leaves the observer as it is.
+    bool beginFed(D88Reader& reader);
     // Reads what is still missing of the image, stops observing the reader
     // and writes the digests to `hashes`. False when a read of the file
     // failed (the reader's getFileError tells why), or when begin was not
     // called or failed; `hashes` is then left alone.
     bool finish(ImageHashes& hashes);
+    // Stops hashing the image without its digests and without reading the
+    // rest of it: for a listing that can no longer be written.
+    void abandon();
 
     // The observer that begin sets: `context` is the hasher.
     static void observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
@@ -68,8 +76,12 @@ class ImageHasher {
     // The bytes the hasher has read from the file itself, in gaps and at
     // finish, since begin: 0 when the walk delivered every byte.
     std::int64_t bytesReadItself() const { return readItself_; }
+    // The bytes of the image still to hash: the most that the hasher can
+    // still read itself. 0 when it has not begun, or has finished.
+    std::int64_t bytesLeft() const { return reader_ != nullptr ? end_ - next_ : 0; }
 
   private:
+    bool start(D88Reader& reader);
     // Hashes the next `count` bytes of the image, which start at next_.
     void take(const std::uint8_t* bytes, std::int64_t count);
     // Reads and hashes the image's bytes from next_ up to `upTo`.
@@ -81,6 +93,7 @@ class ImageHasher {
     std::int64_t next_ = 0;   // the offset of the next byte to hash
     std::int64_t readItself_ = 0;
     bool failed_ = false;      // a read of the file failed
+    bool watching_ = false;    // the hasher is the reader's read observer
     digest::Digests digests_;  // the data SHA-1 is its zeroed SHA-1
 };
 

@@ -18,6 +18,8 @@ TrackFacts track;
 // Hashes each image while its tracks are walked, so that no byte is read
 // twice for it.
 ImageHasher hasher;
+// Counts what the listing reads, and hands the hasher what it reads.
+ReadBudget reads;
 
 constexpr std::int64_t kKiB = 1024;
 
@@ -45,36 +47,43 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
+    reads.begin(reader, reader.getFileSize());
     gatherFile(reader, path, file);
     takeFileError(reader, fileError);
     Layout layout;
-    gatherCuts(reader, file, cuts, layout, fileError);
+    gatherCuts(reader, file, cuts, layout, fileError, reads);
     view.begin(file, cuts, layout);
     // The verdicts go out before the images are read.
     out.flush();
 
     bool stopped = false;
     Remark stop{RemarkKind::kListingCut, 0, -1};
+    auto stopAt = [&](RemarkKind kind, std::int32_t at, std::int32_t before) {
+        stopped = true;
+        stop = {kind, at, before};
+    };
     // A listing that can no longer be written (its reader gone, a full disk)
     // reads no more of the file.
     for (std::int32_t index = 0; index < file.imageCount && !stopped && out.error() == 0; ++index) {
         if (budget.spent(out)) {
-            stopped = true;
-            stop.a = index;
+            stopAt(RemarkKind::kListingCut, index, -1);
+            break;
+        }
+        if (!reads.allowsImage(reader.getImageStart(index))) {
+            stopAt(RemarkKind::kReadsCut, index, -1);
             break;
         }
         gatherImage(reader, file, index, image);
         takeFileError(reader, fileError);
         view.image(image);
         if (image.sameAs >= 0 || !image.readable) continue;
-        const bool hashing = hasher.begin(reader);
-        ImageTracks tracks(reader, file, image);
+        const bool hashing = image.overlaps < 0 && hasher.beginFed(reader);
+        if (hashing) reads.feed(&hasher);
+        ImageTracks tracks(reader, file, image, reads);
         while (!stopped && out.error() == 0 && tracks.next(track)) {
             takeFileError(reader, fileError);
             if (budget.spent(out)) {
-                stopped = true;
-                stop.a = index;
-                stop.b = track.index;
+                stopAt(RemarkKind::kListingCut, index, track.index);
                 break;
             }
             view.track(image, track);
@@ -82,15 +91,19 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         // A listing that can no longer be written shows no hashes: the rest
         // of the image is not read for them.
         if (out.error() != 0) {
-            reader.setReadObserver(nullptr, nullptr);
+            reads.feed(nullptr);
+            if (hashing) hasher.abandon();
             break;
         }
+        if (tracks.cutBefore() >= 0) stopAt(RemarkKind::kReadsCut, index, tracks.cutBefore());
         // What the walk left out of the image is read here, so that the
-        // hashes never depend on what was listed.
+        // hashes never depend on what was listed; the budget kept room for it.
         image.hashed = hashing && hasher.finish(image.hashes);
+        reads.feed(nullptr);
         takeFileError(reader, fileError);
         view.imageEnd(image, tracks.layout());
     }
+    reads.end();
     if (stopped) {
         if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = stop;
         view.stopped(stop);

@@ -611,7 +611,7 @@ void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const L
     flushTrackRun();
     flushImageRun();
     for (int i = 0; i < file.remarkCount; ++i) {
-        if (file.remarks[i].kind == RemarkKind::kListingCut) continue;  // said where it happened
+        if (stopsListing(file.remarks[i].kind)) continue;  // said where it happened
         lines_.begin(0, 4);
         phrase_.out().put("remark: ");
         putRemark(phrase_.out(), file.remarks[i]);

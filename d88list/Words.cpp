@@ -122,13 +122,16 @@ void putRemark(Output& out, const Remark& remark) {
             out.put(" are too few for a 688-byte disk header and are not read");
             break;
         case RemarkKind::kListingCut:
+        case RemarkKind::kReadsCut:
             out.put("the listing stops before image ");
             out.putNumber(remark.a);
             if (remark.b >= 0) {
                 out.put(" track ");
                 out.putNumber(remark.b);
             }
-            out.put(": it would grow too large for the file");
+            out.put(remark.kind == RemarkKind::kListingCut
+                        ? ": it would grow too large for the file"
+                        : ": it would read the file more than 3 times over");
             break;
         case RemarkKind::kRepeatsHeader:
             out.put("disk size 0: every later image starts at this same header");
@@ -148,6 +151,11 @@ void putRemark(Output& out, const Remark& remark) {
             break;
         case RemarkKind::kZeroHeader:
             out.put("its header is zero bytes, with no name, size or track: padding, not a disk");
+            break;
+        case RemarkKind::kOverlaps:
+            out.put("its bytes overlap image ");
+            out.putNumber(remark.a);
+            out.put("; no hashes of its own");
             break;
     }
 }

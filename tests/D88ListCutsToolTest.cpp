@@ -21,6 +21,17 @@ struct CutCase {
     std::vector<std::string> reasons;  // the JSON stop reason of each cut; "" for null
 };
 
+// `bytes` up to `size`, where the file ends.
+Bytes cutTo(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// Where track `track` of standardDisk() starts when the tracks before it are whole.
+constexpr std::size_t trackStart(int track) {
+    return 688 + static_cast<std::size_t>(track) * 5 * (16 + 1024);
+}
+
 std::vector<CutCase> cutCases() {
     const std::string hint =
         "this image's tracks hold 5 sectors of 1024 bytes (N 3, R 1-5); quorbel reads "
@@ -88,6 +99,34 @@ std::vector<CutCase> cutCases() {
           "  ED: written, 1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 0 2 3 (track 56): no such sector on the track; filler: bytes 1024 "
           "to 4095 are left by CB, bytes 4096 to 12287 are left by OP"},
+         {"", "", "no sector"}},
+        // Where two runs place as many bytes, the earlier leaves nothing under
+        // the later's rest: no part of it is "left by OP".
+        {"OP's and CB's runs each end after two sectors",
+         standardDisk(40, 5, {{24, 0, 3}, {4, 1, 1}}).build(),
+         {"  OP: written, 2 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+          "stopped at sector 24 0 3 3 (track 48): no such sector on the track; filler: bytes 2048 "
+          "to 12287 are zero bytes",
+          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
+          "to 4095 are zero bytes",
+          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+         {"no sector", "no sector", ""}},
+        // The record is whole: it is stored short, the file's end is not to blame.
+        {"a first sector of 512 bytes, the last bytes of the file",
+         cutTo(standardDisk(40, 5, {}, {{24, 0, 1}}).build(), trackStart(48) + 16 + 512),
+         {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
+          "1024",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: not written: sector 28 0 1 3 (track 56): the file ends before this sector's "
+          "record"},
+         {"short sector", "", "file end"}},
+        // The track's last record ends the lookup, whatever the file holds of its data.
+        {"ED's first sector missing from a track whose last record the file cuts off",
+         cutTo(standardDisk(40, 5, {{28, 0, 1}}).build(), trackStart(56) + 3 * 1040 + 16 + 500),
+         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: not written: sector 28 0 1 3 (track 56): no such sector on the track " + hint},
          {"", "", "no sector"}},
         {"no image",
          Bytes{},

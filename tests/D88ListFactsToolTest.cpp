@@ -74,22 +74,6 @@ Bytes loopingFile() {
     return concat({first, second});
 }
 
-// 64 small images whose 164 track offsets each point at one of 16 headers
-// of count 0, 16 bytes apart: every walk would run on through all the
-// later images.
-Bytes smallImages() {
-    std::vector<Bytes> images;
-    for (int image = 0; image < 64; ++image) {
-        Bytes bytes = D88ImageBuilder().trailer(Bytes(16 * 16, 0)).build();
-        for (int t = 0; t < kTrackCount; ++t) {
-            putLe32(bytes, static_cast<std::size_t>(kTrackTableOffset + 4 * t),
-                    static_cast<std::uint32_t>(kDiskHeaderSize + 16 * (t % 16)));
-        }
-        images.push_back(bytes);
-    }
-    return concat(images);
-}
-
 struct FactCase {
     const char* what;
     Bytes file;
@@ -120,6 +104,19 @@ std::vector<FactCase> factCases() {
     std::vector<SectorRecord> empty(16, sector(0, 0, 0, 0, 0, 0));
 
     std::vector<Bytes> seventy(70, D88ImageBuilder().build());
+
+    const Bytes insideImage = imageInsideImage(standardDisk(3).name("OUTER").build(),
+                                               standardDisk(2).name("INNER").build());
+    const Bytes jumpBack = jumpBackChain(toolDisk());
+    Bytes reaching = toolDisk();
+    putLe32(reaching, kDiskSizeOffset, 0x7FFFFFFF);
+    const D88ImageBuilder odd = D88ImageBuilder().mediaType(0x77).writeProtect(0x55);
+    const auto looksLikeD88 = [](const Json& json, const std::string& listing) {
+        EXPECT_EQ(json["looksLikeD88"], true);
+        EXPECT_EQ(json["remarks"], Json::array());
+        EXPECT_FALSE(contains(listing, "does not look like"));
+        EXPECT_FALSE(contains(listing, "remark:"));
+    };
 
     Bytes text;
     const std::string sentence = "A text file: not a disk image, only words and lines.\n";
@@ -284,18 +281,35 @@ std::vector<FactCase> factCases() {
                                   "track\n"))
                  << listing;
          }},
-        {"64 small images whose tracks run on", smallImages(),
-         [](const Json& json, const std::string&) {
-             ASSERT_EQ(json["images"].size(), 64u);
-             for (const Json& image : json["images"]) {
+        // Here every walk runs on through the later images, each reading
+        // anew what the one before it read, until the bound on what the
+        // listing reads stops it; a walk that stops where the next track
+        // starts lists every image.
+        {"64 small images whose tracks run on", imagesWhoseTracksRunOn(),
+         [](const Json& json, const std::string& listing) {
+             const Json& images = json["images"];
+             const Json& remarks = json["remarks"];
+             const bool stopped = !remarks.empty();
+             if (stopped) {
+                 ASSERT_EQ(remarks.size(), 1u);
+                 EXPECT_NE(remarks[0].get<std::string>().find(
+                               ": it would read the file more than 3 times over"),
+                           std::string::npos);
+                 EXPECT_TRUE(contains(listing, "\nremark: " + remarks[0].get<std::string>()));
+             } else {
+                 ASSERT_EQ(images.size(), 64u);
+             }
+             for (const Json& image : images) {
                  const Json& tracks = image["tracks"];
-                 ASSERT_EQ(tracks.size(), 164u);
+                 if (!stopped || &image != &images.back()) {
+                     ASSERT_EQ(tracks.size(), 164u);
+                 }
                  // Each walk ends where the next track starts, or at the image's end.
-                 for (std::size_t t = 0; t < 16; ++t) {
+                 for (std::size_t t = 0; t < 16 && t < tracks.size(); ++t) {
                      EXPECT_EQ(tracks[t]["sectors"].size(), 1u);
                      EXPECT_EQ(tracks[t]["end"], t < 15 ? "next track" : "image end");
                  }
-                 for (std::size_t t = 16; t < 164; ++t) {
+                 for (std::size_t t = 16; t < tracks.size(); ++t) {
                      EXPECT_EQ(tracks[t]["sameAs"]["track"], t % 16);
                  }
              }
@@ -338,6 +352,112 @@ std::vector<FactCase> factCases() {
              EXPECT_EQ(json["images"][0]["tracks"][48]["sectors"].size(), 4u);
              EXPECT_TRUE(
                  contains(listing, " warning: sector 24 0 5 3: found in the area of track 49\n"));
+         }},
+        // Its bytes lie inside image 0, whose hashes cover them: it has none.
+        {"an image inside another, reached by a chain that leads back", insideImage,
+         [insideImage](const Json& json, const std::string& listing) {
+             const Json& images = json["images"];
+             ASSERT_EQ(images.size(), 64u);
+             const std::int64_t outer = images[1]["offset"];
+             EXPECT_EQ(images[0]["remarks"], Json::array());
+             EXPECT_EQ(images[1]["remarks"],
+                       Json::array({"the disk size is negative: the next image starts back at "
+                                    "offset " +
+                                    std::to_string(images[2]["offset"].get<std::int64_t>())}));
+             EXPECT_EQ(images[2]["remarks"],
+                       Json::array({"its bytes overlap image 0; no hashes of its own"}));
+             EXPECT_TRUE(images[0].contains("crc32"));
+             EXPECT_TRUE(images[1].contains("sha1"));
+             for (const char* key : {"crc32", "md5", "sha1", "dataSha1"}) {
+                 EXPECT_FALSE(images[2].contains(key)) << key;
+             }
+             // Its tracks are its own, and listed.
+             EXPECT_EQ(images[2]["tracks"].size(), 4u);
+             EXPECT_TRUE(images[2]["tracks"][0]["sameAs"].is_null());
+             for (std::size_t i = 3; i < 64; ++i) EXPECT_EQ(images[i]["sameAs"], 2 - i % 2);
+             EXPECT_TRUE(contains(listing,
+                                  "\n  remark: its bytes overlap image 0; no hashes of "
+                                  "its own\n  track 0 at offset "));
+             EXPECT_TRUE(
+                 contains(listing, hashLines(insideImage, 0, static_cast<std::size_t>(outer))));
+             EXPECT_EQ(json["remarks"], Json::array());
+         }},
+        // Each even image spans almost the whole file: hashing each would
+        // read it 32 times. Only image 0 and the odd ones' headers are hashed.
+        {"the jump-back chain", jumpBack,
+         [jumpBack](const Json& json, const std::string& listing) {
+             const Json& images = json["images"];
+             ASSERT_EQ(images.size(), 64u);
+             std::int64_t hashed = 0;
+             for (std::size_t i = 0; i < 64; ++i) {
+                 SCOPED_TRACE("image " + std::to_string(i));
+                 const Json& image = images[i];
+                 const std::int64_t offset = image["offset"];
+                 if (i % 2 == 1) {
+                     EXPECT_EQ(image["remarks"],
+                               Json::array({"the disk size is negative: the next image starts "
+                                            "back at offset " +
+                                            std::to_string(688 * (i + 1) / 2)}));
+                 } else if (i > 0) {
+                     EXPECT_EQ(image["remarks"],
+                               Json::array({"its bytes overlap image 0; no hashes of its own"}));
+                     // Its tracks are image 0's.
+                     ASSERT_EQ(image["tracks"].size(), 80u);
+                     for (const Json& track : image["tracks"]) {
+                         EXPECT_EQ(track["sameAs"],
+                                   Json({{"image", 0}, {"track", track["index"]}}));
+                     }
+                 }
+                 EXPECT_EQ(image.contains("crc32"), i % 2 == 1 || i == 0);
+                 if (image.contains("crc32")) {
+                     const std::int64_t bytes = image["bytesInFile"];
+                     EXPECT_TRUE(
+                         contains(listing, hashLines(jumpBack, static_cast<std::size_t>(offset),
+                                                     static_cast<std::size_t>(bytes))));
+                     hashed += bytes;
+                 }
+             }
+             // Each byte of the file is hashed once.
+             EXPECT_EQ(hashed, static_cast<std::int64_t>(jumpBack.size()));
+             EXPECT_EQ(json["remarks"], Json::array());
+             EXPECT_EQ(json["looksLikeD88"], true);
+         }},
+        // Its disk size takes the next image to 0x7FFFFFFF, the end of the
+        // chain's reach but not past it. It is hashed as far as the file
+        // holds it, and listed whole.
+        {"an image far larger than the file", reaching,
+         [reaching](const Json& json, const std::string& listing) {
+             const Json& image = json["images"][0];
+             EXPECT_EQ(image["remarks"], Json::array());
+             EXPECT_EQ(image["bytesInFile"], reaching.size());
+             EXPECT_EQ(image["tracks"].size(), 80u);
+             EXPECT_TRUE(contains(listing, hashLines(reaching, 0, reaching.size())));
+             // One signal: the disk size far beyond the file, no reason alone.
+             EXPECT_EQ(json["looksLikeD88"], true);
+             EXPECT_EQ(json["remarks"], Json::array());
+         }},
+        // Each of these shows one signal at most that it is no D88 file, and
+        // one alone is no reason: a damaged or truncated D88 file shows that
+        // much. Each also has header bytes that no writer sets, so a second
+        // signal would say "no D88 file".
+        {"a bare header, its disk size 688", odd.build(), looksLikeD88},
+        {"a disk size 10 times the file, within 4 MiB of it",
+         D88ImageBuilder(odd).trailer(Bytes(10000, 0)).diskSize(10 * 10688).build(), looksLikeD88},
+        {"a disk size 4 MiB past the file, less than 8 times it",
+         D88ImageBuilder(odd).trailer(Bytes(1 << 20, 0)).diskSize(6 << 20).build(), looksLikeD88},
+        {"two tracks at one offset",
+         D88ImageBuilder(odd).track(0, side(0, 0)).trackOffset(1, kDiskHeaderSize).build(),
+         looksLikeD88},
+        // Both: the disk size is a signal, so with the header bytes, two.
+        {"a disk size 8 times the file and 4 MiB past it",
+         D88ImageBuilder(odd).trailer(Bytes(10000, 0)).diskSize(5 << 20).build(),
+         [](const Json& json, const std::string&) {
+             EXPECT_EQ(json["looksLikeD88"], false);
+             EXPECT_EQ(json["remarks"],
+                       Json::array({"the first disk size, 5242880, lies far beyond the end of the "
+                                    "file",
+                                    "its media type 0x77 and write-protect byte 0x55 are none "
+                                    "that a D88 writer sets"}));
          }},
     };
 }

@@ -160,27 +160,40 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
     const Bytes backwards =
         concat({standardDisk(1).build(),
                 D88ImageBuilder().diskSize(static_cast<std::uint32_t>(-688)).build()});
+    // The largest offset a chain can reach, 0x7FFFFFFF, is still in reach.
+    Bytes reaching = standardDisk(1).build();
+    putLe32(reaching, kDiskSizeOffset, 0x7FFFFFFF);
     struct Case {
         const char* what;
         Bytes file;
         const char* images;
         std::vector<std::string> remarks;  // the lines after the first image line
+        bool chainEnds;                    // a remark says that the chain ends
     } cases[] = {
         {"a disk size of 0",
          D88ImageBuilder().name("Z").diskSize(0).build(),
          "images: 64",
          {"  remark: disk size 0: every later image starts at this same header",
-          "images 1 to 63: the same header as image 0 (disk size 0)"}},
+          "images 1 to 63: the same header as image 0 (disk size 0)"},
+         false},
         {"a disk size below the header",
          overlapping,
          "images: 2",
-         {"  remark: the next image starts inside this header, at offset 16"}},
+         {"  remark: the next image starts inside this header, at offset 16"},
+         false},
         {"a negative disk size at the end",
          D88ImageBuilder().diskSize(0x80000000u).build(),
          "images: 1",
          {"  remark: the chain ends here: the next image would start at offset -2147483648, out "
-          "of reach"}},
-        {"a negative disk size that points back", backwards, "images: 3", {}},
+          "of reach"},
+         true},
+        {"a negative disk size that points back", backwards, "images: 3", {}, false},
+        {"a disk size that reaches offset 0x7FFFFFFF at the end", reaching, "images: 1", {}, false},
+        {"a disk size that passes offset 0x7FFFFFFF at the end",
+         concat({D88ImageBuilder().build(), reaching}),
+         "images: 2",
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,8 +206,7 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
         EXPECT_EQ(std::vector<std::string>(
                       images + 2, images + 2 + static_cast<std::ptrdiff_t>(c.remarks.size())),
                   c.remarks);
-        EXPECT_EQ(result.out.find("chain ends") != std::string::npos,
-                  std::string(c.what) == "a negative disk size at the end");
+        EXPECT_EQ(result.out.find("chain ends") != std::string::npos, c.chainEnds);
     }
     // The image that the negative size leads to is image 1's next.
     const RunResult back = d88list({dir.put("back.d88", backwards)}, dir.path());

@@ -9,7 +9,8 @@ and data SHA-1 from the file's bytes: from the image's offset for its extent
 (its disk size, at least its 688-byte header; the header alone for a
 negative one), as far as the file holds them, with the first 27 bytes taken
 as zero for the data SHA-1. An image that repeats an earlier one has no
-hashes. QUORBEL_TEST_LAUNCHER, when set, runs the programs (an emulator).
+hashes, nor has one whose extent overlaps an earlier image's: no byte is
+hashed twice. QUORBEL_TEST_LAUNCHER, when set, runs the programs (an emulator).
 
 Usage: check-image-hashes.py MAKE-HASH-FIXTURES D88LIST
 """
@@ -42,6 +43,7 @@ def main():
                 data = f.read()
             listed = run([d88list, "--json", path])
             document = json.loads(listed.stdout)
+            extents = []  # (start, end) of each earlier image whose header was read
             for image in document["images"]:
                 where = f"{name} image {image['index']}"
                 keys = [k for k in ("crc32", "md5", "sha1", "dataSha1") if k in image]
@@ -51,7 +53,17 @@ def main():
                     continue
                 size = image["diskSize"]
                 extent = max(size, 688) if size >= 0 else 688
-                part = data[image["offset"]:image["offset"] + extent]
+                start, end = image["offset"], image["offset"] + extent
+                overlapped = [i for i, (s, e) in enumerate(extents) if s < end and start < e]
+                extents.append((start, end))
+                if overlapped:
+                    remark = f"its bytes overlap image {overlapped[0]}; no hashes of its own"
+                    if keys:
+                        failures.append(f"{where}: an image that overlaps carries hashes")
+                    if remark not in image["remarks"]:
+                        failures.append(f"{where}: no remark that it overlaps")
+                    continue
+                part = data[start:end]
                 wanted = {
                     "crc32": "%08x" % zlib.crc32(part),
                     "md5": hashlib.md5(part).hexdigest(),

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "d88/D88Format.h"
+#include "d88/LittleEndian.h"
 
 using namespace d88;  // the format's constants and helpers
 
@@ -185,6 +186,48 @@ D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vect
         }
     }
     return disk;
+}
+
+Bytes jumpBackChain(const Bytes& disk, std::uint32_t shift) {
+    constexpr std::uint32_t kPairs = kMaxImages / 2;
+    const std::uint32_t heads = kPairs * kDiskHeaderSize;
+    const std::uint32_t tracks = static_cast<std::uint32_t>(disk.size()) - kDiskHeaderSize;
+    const std::uint32_t tail = heads + tracks;
+    Bytes file(tail + heads, 0);
+    std::copy(disk.begin() + kDiskHeaderSize, disk.end(), file.begin() + heads);
+    for (std::uint32_t k = 0; k < kPairs; ++k) {
+        const std::uint32_t even = k * kDiskHeaderSize;
+        const std::uint32_t odd = tail + k * kDiskHeaderSize;
+        std::copy(disk.begin(), disk.begin() + kDiskHeaderSize, file.begin() + even);
+        putLe32(file, even + kDiskSizeOffset, odd - even);
+        for (int t = 0; t < kTrackCount; ++t) {
+            const std::size_t at = even + trackEntry(t);
+            const auto entry = static_cast<std::uint32_t>(readLe32(disk.data() + trackEntry(t)));
+            if (entry != 0) putLe32(file, at, entry - kDiskHeaderSize + heads - even + k * shift);
+        }
+        putLe32(file, odd + kDiskSizeOffset, even + kDiskHeaderSize - odd);
+    }
+    return file;
+}
+
+Bytes imageInsideImage(const Bytes& outer, const Bytes& inner) {
+    Bytes file = concat({outer, inner});
+    putLe32(file, kDiskSizeOffset, static_cast<std::uint32_t>(file.size()));
+    const auto back = static_cast<std::uint32_t>(-static_cast<std::int64_t>(inner.size()));
+    return concat({file, D88ImageBuilder().diskSize(back).build()});
+}
+
+Bytes imagesWhoseTracksRunOn() {
+    std::vector<Bytes> images;
+    for (int image = 0; image < kMaxImages; ++image) {
+        Bytes bytes = D88ImageBuilder().trailer(Bytes(16 * 16, 0)).build();
+        for (int t = 0; t < kTrackCount; ++t) {
+            putLe32(bytes, trackEntry(t),
+                    static_cast<std::uint32_t>(kDiskHeaderSize + 16 * (t % 16)));
+        }
+        images.push_back(bytes);
+    }
+    return concat(images);
 }
 
 Bytes concat(const std::vector<Bytes>& parts) {

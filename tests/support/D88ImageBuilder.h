@@ -85,6 +85,28 @@ D88ImageBuilder standardDisk(int cylinders = 40, int sectorsPerTrack = 5,
                              const std::vector<Chs>& missing = {},
                              const std::vector<Chs>& halved = {});
 
+// Chains that lead back, so that images share bytes. `disk` is one built
+// image, its track table counted from its own start.
+//
+// The jump-back chain: 32 pairs of images, 64 in all. The even ones start
+// 688 bytes apart at the start of the file, each a copy of disk's header
+// whose disk size reaches the file's tail; disk's tracks follow them. The
+// odd ones lie in the tail, 688 bytes apart, each a header whose negative
+// disk size leads back to the next even one. So every even image spans
+// almost the whole file. With `shift` 0 every even image's tracks are
+// disk's; otherwise image 2k's track offsets lie k * shift bytes further on,
+// so that each of its tracks starts where no other image's does.
+Bytes jumpBackChain(const Bytes& disk, std::uint32_t shift = 0);
+// `outer` with `inner` (another built image) as its last bytes, inside its
+// disk size, then a header whose negative disk size leads back to `inner`:
+// image 0 is outer, image 1 that header, image 2 inner, which overlaps
+// image 0, and from there the chain is images 1 and 2 again.
+Bytes imageInsideImage(const Bytes& outer, const Bytes& inner);
+// 64 small images whose 164 track offsets each point at one of 16 headers
+// of count 0, 16 bytes apart: every walk would run on through all the
+// later images.
+Bytes imagesWhoseTracksRunOn();
+
 Bytes concat(const std::vector<Bytes>& parts);
 void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value);
 void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
