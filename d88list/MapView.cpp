@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
+#include "Phrases.h"
 #include "Views.h"
 #include "Words.h"
 
@@ -79,10 +80,7 @@ void MapView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                     const Layout& layout) {
     cuts_ = cuts;
     text_.begin(file, cuts, layout);
-    out_.put(
-        "map: one row per track (C.H), one cell per record in stored order:\n"
-        "  . good   x a status (CRC error...)   s short   0 count 0   d deleted   f FM\n"
-        "  ! a read of the file failed   O C E read by OP, CB, ED (o c e: a marked record)\n");
+    say(out_, Say::kMapLegend);
 }
 
 void MapView::image(const ImageFacts& image) {
@@ -105,11 +103,13 @@ void MapView::track(const ImageFacts& image, const TrackFacts& track) {
         return;
     }
     if (track.beyondFile) {
-        out_.put("beyond the end of the file\n");
+        say(out_, Say::kMapBeyondFile);
+        out_.put('\n');
         return;
     }
     if (track.unformatted) {
-        out_.put("unformatted\n");
+        say(out_, Say::kMapUnformatted);
+        out_.put('\n');
         return;
     }
     auto cell = [&](char glyph, const char* colour) {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
+#include "Phrases.h"
 #include "Views.h"
 #include "Words.h"
 #include "text/Columns.h"
@@ -83,22 +84,11 @@ void putNotes(Output& out, const Record& record, bool withSize) {
     if (separator[0] == ',') out.put(']');
 }
 
-void putSector(Output& out, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
-    out.put("sector ");
-    out.putNumber(c);
-    out.put(' ');
-    out.putNumber(h);
-    out.put(' ');
-    out.putNumber(r);
-    out.put(' ');
-    out.putNumber(n);
-}
-
-void putStopSector(Output& out, const D88Reader::RunStop& stop) {
-    putSector(out, stop.c, stop.h, stop.r, stop.n);
-    out.put(" (track ");
-    out.putNumber(stop.trackIndex);
-    out.put(')');
+// A small text built with Output, for an argument of a phrase.
+std::size_t bufferLength = 0;
+void toBuffer(void* buffer, const char* bytes, std::size_t length) {
+    char* to = static_cast<char*>(buffer);
+    for (std::size_t i = 0; i < length && bufferLength < 63; ++i) to[bufferLength++] = bytes[i];
 }
 
 void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, bool plural) {
@@ -109,6 +99,16 @@ void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, boo
     }
     out.put(plural ? "tracks " : "track ");
     out.putNumber(ref.track);
+}
+
+// "sector C H R N (track T)" in the current language, into `to` (64 bytes).
+void sectorText(char* to, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
+                std::int32_t trackIndex) {
+    Output text(toBuffer, to);
+    bufferLength = 0;
+    say(text, Say::kSectorOfTrack, {c, h, r, n, trackIndex});
+    text.flush();
+    to[bufferLength] = '\0';
 }
 
 }  // namespace
@@ -231,87 +231,79 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
 
     if (!file.looksLikeD88) {
         lines_.begin(0, 2);
-        lines_.piece("", "this does not look like a D88 file:");
+        say(p, Say::kNotD88);
+        putWords(lines_, "", phrase_);
         lines_.end();
         for (int i = 0; i < file.reasonCount; ++i) {
             lines_.begin(2, 4);
             putRemark(p, file.reasons[i]);
+            say(p, Say::kSentenceEnd);
             putWords(lines_, "", phrase_);
             lines_.end();
         }
     }
 
     lines_.begin(0, 2);
-    lines_.piece("", "cuts from image 0, sectors R 1 to 5 on each side:");
+    say(p, Say::kCutsHeading);
+    putWords(lines_, "", phrase_);
     lines_.end();
     for (const CutFacts& cut : cuts) {
         const CutEntry& entry = *cut.entry;
         lines_.begin(2, 6);
-        p.put(entry.fileName);
+        // The sector IDs as one argument each, built in small buffers.
+        char at[64], stopAt[64];
+        sectorText(at, entry.c, entry.h, entry.r, entry.n, entry.trackIndex);
+        sectorText(stopAt, cut.stop.c, cut.stop.h, cut.stop.r, cut.stop.n, cut.stop.trackIndex);
         if (cut.refused) {
-            p.put(": not written: ");
-            p.put(entry.fileName);
-            p.put(" is the D88 file itself");
+            say(p, Say::kCutRefused, {entry.fileName});
         } else if (!cut.written) {
-            p.put(": not written: ");
             if (cut.reason != StopReason::kNoImage) {
-                putStopSector(p, cut.stop);
-                p.put(": ");
+                say(p, Say::kCutNotWrittenAt, {entry.fileName, static_cast<const char*>(stopAt)});
+            } else {
+                say(p, Say::kCutNotWritten, {entry.fileName});
             }
             putStopReason(p, cut);
         } else {
-            p.put(": written, ");
-            if (cut.reason == StopReason::kNone) p.put("all ");
-            p.putNumber(cut.sectorsRead);
-            p.put(" of ");
-            p.putNumber(cut.sectorsWanted);
-            p.put(" sectors read, starting at ");
-            putSector(p, entry.c, entry.h, entry.r, entry.n);
-            p.put(" (track ");
-            p.putNumber(entry.trackIndex);
-            p.put(')');
+            say(p, cut.reason == StopReason::kNone ? Say::kCutWrittenAll : Say::kCutWrittenSome,
+                {entry.fileName, cut.sectorsRead, cut.sectorsWanted, static_cast<const char*>(at)});
             if (cut.reason != StopReason::kNone) {
-                p.put("; the run stopped at ");
-                putStopSector(p, cut.stop);
-                p.put(": ");
+                say(p, Say::kCutStopped, {static_cast<const char*>(stopAt)});
                 putStopReason(p, cut);
             }
             if (cut.stopBytes > 0) {
-                p.put("; bytes ");
-                p.putNumber(cut.bytesFromDisk - cut.stopBytes);
-                p.put(" to ");
-                p.putNumber(cut.bytesFromDisk - 1);
-                p.put(" are that sector's");
+                say(p, Say::kCutStopBytes,
+                    {Arg(cut.bytesFromDisk - cut.stopBytes), Arg(cut.bytesFromDisk - 1)});
             }
             for (int i = 0; i < cut.fillerCount; ++i) {
                 const FillerPart& part = cut.filler[i];
-                p.put(i == 0 ? "; filler: bytes " : ", bytes ");
-                p.putNumber(part.from);
-                p.put(" to ");
-                p.putNumber(part.to);
+                say(p, i == 0 ? Say::kFillerFirst : Say::kFillerNext,
+                    {Arg(part.from), Arg(part.to)});
                 if (part.source < 0) {
-                    p.put(" are zero bytes");
+                    say(p, Say::kFillerZero);
                 } else {
-                    p.put(" are left by ");
-                    p.put(kCutTable[part.source].fileName);
+                    say(p, Say::kFillerLeftBy, {kCutTable[part.source].fileName});
                 }
             }
         }
+        say(p, Say::kSentenceEnd);
         putWords(lines_, "", phrase_);
         lines_.end();
         if (cut.firstMissing && layout.known) {
             lines_.begin(6, 6);
             putLayoutHint(p, layout, entry);
+            say(p, Say::kSentenceEnd);
             putWords(lines_, "", phrase_);
             lines_.end();
         }
         for (int i = 0; i < cut.warningCount; ++i) {
             const Warning& warning = cut.warnings[i];
             lines_.begin(6, 8);
-            p.put("warning: ");
-            putSector(p, warning.record.c, warning.record.h, warning.record.r, warning.record.n);
+            say(p, Say::kWarningLabel);
+            say(p, Say::kSector,
+                {warning.record.c, warning.record.h, warning.record.r, warning.record.n});
             p.put(": ");
             putWarning(p, warning);
+            say(p, Say::kSentenceEnd);
             putWords(lines_, "", phrase_);
             lines_.end();
         }
@@ -439,8 +431,9 @@ void TextView::image(const ImageFacts& image) {
     lines_.end();
     for (int i = 0; i < image.remarkCount; ++i) {
         lines_.begin(2, 4);
-        p.put("remark: ");
+        say(p, Say::kRemarkLabel);
         putRemark(p, image.remarks[i]);
+        say(p, Say::kSentenceEnd);
         putWords(lines_, "", phrase_);
         lines_.end();
     }
@@ -498,28 +491,31 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
         case TrackEnd::kLastRecord:
             break;
         case TrackEnd::kCut:
-            p.put("... (cut after ");
-            p.putNumber(kMaxTrackRecords);
-            p.put(" records)");
+            say(p, Say::kEndCut, {Arg(static_cast<std::int64_t>(kMaxTrackRecords))});
             putWords(lines_, " ", phrase_);
             break;
         case TrackEnd::kFileEnd:
-            p.put(track.count == 0 ? "the file ends inside its first header"
-                                   : "(the file ends inside this track)");
+            say(p, track.count == 0 ? Say::kEndFileInsideFirst : Say::kEndFileInside);
             putWords(lines_, " ", phrase_);
             break;
         case TrackEnd::kReadError:
-            p.put("(a read of the file failed here)");
+            say(p, Say::kEndReadError);
             putWords(lines_, " ", phrase_);
             break;
-        case TrackEnd::kNextTrack:
-            p.put("(then the start of ");
-            putTrackOf(p, track.nextTrack, currentImage_, false);
-            p.put(')');
+        case TrackEnd::kNextTrack: {
+            // The track's name as one argument, built in a phrase of its own.
+            char next[64];
+            Output name(toBuffer, next);
+            bufferLength = 0;
+            putTrackOf(name, track.nextTrack, currentImage_, false);
+            name.flush();
+            next[bufferLength] = '\0';
+            say(p, Say::kEndNextTrack, {static_cast<const char*>(next)});
+        }
             putWords(lines_, " ", phrase_);
             break;
         case TrackEnd::kImageEnd:
-            p.put("(then the end of the image)");
+            say(p, Say::kEndImageEnd);
             putWords(lines_, " ", phrase_);
             break;
     }
@@ -601,8 +597,9 @@ void TextView::stopped(const Remark& remark) {
     flushTrackRun();
     flushImageRun();
     lines_.begin(0, 4);
-    phrase_.out().put("remark: ");
+    say(phrase_.out(), Say::kRemarkLabel);
     putRemark(phrase_.out(), remark);
+    say(phrase_.out(), Say::kSentenceEnd);
     putWords(lines_, "", phrase_);
     lines_.end();
 }
@@ -613,8 +610,9 @@ void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const L
     for (int i = 0; i < file.remarkCount; ++i) {
         if (stopsListing(file.remarks[i].kind)) continue;  // said where it happened
         lines_.begin(0, 4);
-        phrase_.out().put("remark: ");
+        say(phrase_.out(), Say::kRemarkLabel);
         putRemark(phrase_.out(), file.remarks[i]);
+        say(phrase_.out(), Say::kSentenceEnd);
         putWords(lines_, "", phrase_);
         lines_.end();
     }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "Words.h"
 
+#include "Phrases.h"
+
 namespace d88list {
 
 const char* mediaName(std::int32_t type) {
@@ -24,15 +26,15 @@ const char* mediaName(std::int32_t type) {
 const char* statusName(std::uint8_t status) {
     switch (status) {
         case 0x10:
-            return "deleted data";
+            return phraseText(Say::kStatusDeletedData, language());
         case 0xA0:
-            return "ID CRC error";
+            return phraseText(Say::kStatusIdCrc, language());
         case 0xB0:
-            return "data CRC error";
+            return phraseText(Say::kStatusDataCrc, language());
         case 0xE0:
-            return "no address mark";
+            return phraseText(Say::kStatusNoAddressMark, language());
         case 0xF0:
-            return "no data mark";
+            return phraseText(Say::kStatusNoDataMark, language());
         default:
             return nullptr;
     }
@@ -81,81 +83,56 @@ const char* endKey(TrackEnd end) {
 void putRemark(Output& out, const Remark& remark) {
     switch (remark.kind) {
         case RemarkKind::kDiskSizeBelowHeader:
-            out.put("the first disk size, ");
-            out.putNumber(remark.a);
-            out.put(", is below the size of its own 688-byte header");
+            say(out, Say::kRemarkDiskSizeBelowHeader, {remark.a});
             break;
         case RemarkKind::kDiskSizeBeyondFile:
-            out.put("the first disk size, ");
-            out.putNumber(remark.a);
-            out.put(", lies far beyond the end of the file");
+            say(out, Say::kRemarkDiskSizeBeyondFile, {remark.a});
             break;
         case RemarkKind::kTrackOffsetsOutside:
-            out.put("image 0's track offsets point outside the image");
+            say(out, Say::kRemarkTrackOffsetsOutside);
             break;
         case RemarkKind::kTrackOffsetsUnordered:
-            out.put("image 0's track offsets are out of order");
+            say(out, Say::kRemarkTrackOffsetsUnordered);
             break;
         case RemarkKind::kUnknownHeaderBytes:
-            out.put("its media type 0x");
-            out.putHex2(static_cast<unsigned>(remark.a));
-            out.put(" and write-protect byte 0x");
-            out.putHex2(static_cast<unsigned>(remark.b));
-            out.put(" are none that a D88 writer sets");
+            say(out, Say::kRemarkUnknownHeaderBytes,
+                {Arg::hex2(static_cast<unsigned>(remark.a)),
+                 Arg::hex2(static_cast<unsigned>(remark.b))});
             break;
         case RemarkKind::kDataAfterLastImage:
-            out.put("bytes ");
-            out.putNumber(remark.a);
-            out.put(" to ");
-            out.putNumber(remark.b);
-            out.put(" follow the 64th image and are not read: a D88 file holds at most 64 images");
+            say(out, Say::kRemarkDataAfterLastImage, {remark.a, remark.b});
             break;
         case RemarkKind::kTooFewForHeader:
             if (remark.b < remark.a) {
-                out.put("the file is empty: it holds no 688-byte disk header");
+                say(out, Say::kRemarkEmptyFile);
                 break;
             }
-            out.put("bytes ");
-            out.putNumber(remark.a);
-            out.put(" to ");
-            out.putNumber(remark.b);
-            out.put(" are too few for a 688-byte disk header and are not read");
+            say(out, Say::kRemarkTooFewForHeader, {remark.a, remark.b});
             break;
         case RemarkKind::kListingCut:
         case RemarkKind::kReadsCut:
-            out.put("the listing stops before image ");
-            out.putNumber(remark.a);
-            if (remark.b >= 0) {
-                out.put(" track ");
-                out.putNumber(remark.b);
-            }
-            out.put(remark.kind == RemarkKind::kListingCut
-                        ? ": it would grow too large for the file"
-                        : ": it would read the file more than 3 times over");
+            say(out, Say::kRemarkListingStops, {remark.a});
+            if (remark.b >= 0) say(out, Say::kRemarkListingStopsTrack, {remark.b});
+            say(out, remark.kind == RemarkKind::kListingCut ? Say::kRemarkListingTooLarge
+                                                            : Say::kRemarkReadsTooMany);
             break;
         case RemarkKind::kRepeatsHeader:
-            out.put("disk size 0: every later image starts at this same header");
+            say(out, Say::kRemarkRepeatsHeader);
             break;
         case RemarkKind::kNextInsideHeader:
-            out.put("the next image starts inside this header, at offset ");
-            out.putNumber(remark.a);
+            say(out, Say::kRemarkNextInsideHeader, {remark.a});
             break;
         case RemarkKind::kNextBackwards:
-            out.put("the disk size is negative: the next image starts back at offset ");
-            out.putNumber(remark.a);
+            say(out, Say::kRemarkNextBackwards, {remark.a});
             break;
         case RemarkKind::kChainEnds:
-            out.put("the chain ends here: the next image would start at offset ");
-            out.putNumber(remark.a);
-            out.put(", out of reach");
+            say(out, Say::kRemarkChainEnds, {remark.a});
             break;
         case RemarkKind::kZeroHeader:
-            out.put("its header is zero bytes, with no name, size or track: padding, not a disk");
+            say(out, Say::kRemarkZeroHeader);
             break;
         case RemarkKind::kOverlaps:
-            out.put("its bytes overlap image ");
-            out.putNumber(remark.a);
-            out.put("; no hashes of its own");
+            say(out, Say::kRemarkOverlaps, {remark.a});
             break;
     }
 }
@@ -166,101 +143,107 @@ void putStopReason(Output& out, const CutFacts& cut) {
         case StopReason::kNone:
             break;
         case StopReason::kNoImage:
-            out.put("the file holds no image");
+            say(out, Say::kStopNoImage);
             break;
         case StopReason::kNoTrack:
-            out.put("image 0 has no track ");
-            out.putNumber(cut.stop.trackIndex);
+            say(out, Say::kStopNoTrack, {cut.stop.trackIndex});
             break;
         case StopReason::kNoSector:
-            out.put("no such sector on the track");
+            say(out, Say::kStopNoSector);
             break;
         case StopReason::kCountZero:
-            out.put("a header with sector count 0 ends the lookup at or before it");
+            say(out, Say::kStopCountZero);
             break;
         case StopReason::kShortSector:
-            out.put("the sector holds ");
-            out.putNumber(cut.stopDataSize);
-            out.put(" bytes, fewer than ");
-            out.putNumber(chunk);
+            say(out, Say::kStopShortSector, {Arg(cut.stopDataSize), chunk});
             break;
         case StopReason::kFileEnd:
             if (cut.stopDataSize == 0) {
-                out.put("the file ends before this sector's record");
+                say(out, Say::kStopFileEndBefore);
                 break;
             }
-            out.put("the file ends inside this sector (");
-            out.putNumber(cut.stop.bytesCopied);
-            out.put(" of ");
-            out.putNumber(cut.stopDataSize < chunk ? cut.stopDataSize : chunk);
-            out.put(" bytes)");
+            say(out, Say::kStopFileEndInside,
+                {Arg(cut.stop.bytesCopied),
+                 Arg(cut.stopDataSize < chunk ? cut.stopDataSize : chunk)});
             break;
         case StopReason::kReadError:
-            out.put("a read of the file failed");
+            say(out, Say::kStopReadError);
             break;
     }
 }
 
 void putWarning(Output& out, const Warning& warning) {
     const Record& record = warning.record;
-    const char* separator = "";
-    auto say = [&](const char* text) {
-        out.put(separator);
-        out.put(text);
-        separator = ", ";
+    bool first = true;
+    auto next = [&] {
+        if (!first) say(out, Say::kListJoin);
+        first = false;
     };
     if (record.status != 0) {
+        next();
         if (const char* name = statusName(record.status)) {
-            say(name);
+            out.put(name);
         } else {
-            say("status 0x");
-            out.putHex2(record.status);
+            say(out, Say::kWarnStatus, {Arg::hex2(record.status)});
         }
     }
     if (record.deleted == 0x10) {
-        say("a deleted-data mark");
+        next();
+        say(out, Say::kWarnDeletedMark);
     } else if (record.deleted != 0) {
-        say("deleted mark 0x");
-        out.putHex2(record.deleted);
+        next();
+        say(out, Say::kWarnDeletedOther, {Arg::hex2(record.deleted)});
     }
     if (record.density == 0x40) {
-        say("FM (single density)");
+        next();
+        say(out, Say::kWarnFm);
     } else if (record.density != 0) {
-        say("density 0x");
-        out.putHex2(record.density);
+        next();
+        say(out, Say::kWarnDensityOther, {Arg::hex2(record.density)});
     }
-    if (record.status != 0) say("its bytes may be wrong");
+    if (record.status != 0) {
+        next();
+        say(out, Say::kWarnMayBeWrong);
+    }
     if (warning.area.image >= 0) {
-        say("found in the area of ");
+        next();
         if (warning.area.image != 0) {
-            out.put("image ");
-            out.putNumber(warning.area.image);
-            out.put("'s ");
+            say(out, Say::kWarnFoundInImageTrack, {warning.area.image, warning.area.track});
+        } else {
+            say(out, Say::kWarnFoundInTrack, {warning.area.track});
         }
-        out.put("track ");
-        out.putNumber(warning.area.track);
     }
-    if (warning.pastImageEnd) say("found past the end of image 0");
+    if (warning.pastImageEnd) {
+        next();
+        say(out, Say::kWarnPastImageEnd);
+    }
 }
 
 void putLayoutHint(Output& out, const Layout& layout, const CutEntry& entry) {
-    out.put("this image's tracks hold ");
-    out.putNumber(layout.sectorsPerTrack);
-    out.put(layout.sectorsPerTrack == 1 ? " sector of " : " sectors of ");
-    out.putNumber(layout.n <= 23 ? std::int64_t{128} << layout.n : -1);
-    out.put(" bytes (N ");
-    out.putNumber(layout.n);
-    out.put(", R ");
-    out.putNumber(layout.firstR);
+    // The R range as one argument: "1-18", or "1" for one sector.
+    char range[24];
+    std::size_t at = 0;
+    auto digits = [&](std::int32_t value) {
+        char reversed[12];
+        std::size_t n = 0;
+        std::uint32_t v =
+            value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+        do {
+            reversed[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        if (value < 0) range[at++] = '-';
+        while (n > 0) range[at++] = reversed[--n];
+    };
+    digits(layout.firstR);
     if (layout.lastR != layout.firstR) {
-        out.put('-');
-        out.putNumber(layout.lastR);
+        range[at++] = '-';
+        digits(layout.lastR);
     }
-    out.put("); quorbel reads ");
-    out.putNumber(128 << entry.n);
-    out.put("-byte sectors (N ");
-    out.putNumber(entry.n);
-    out.put("), R 1 to 5");
+    range[at] = '\0';
+    say(out, layout.sectorsPerTrack == 1 ? Say::kHintLayoutOne : Say::kHintLayout,
+        {Arg(layout.sectorsPerTrack), Arg(layout.n <= 23 ? std::int64_t{128} << layout.n : -1),
+         Arg(layout.n), Arg(static_cast<const char*>(range)), Arg(128 << entry.n), Arg(entry.n)});
 }
 
 }  // namespace d88list

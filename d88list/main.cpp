@@ -15,6 +15,7 @@
 
 #include "Listing.h"
 #include "Messages.h"
+#include "Phrases.h"
 #include "d88/D88Reader.h"
 #include "text/Names.h"
 #include "tool/Streams.h"
@@ -24,15 +25,17 @@ namespace {
 D88Reader reader;
 
 constexpr char kUsage[] =
-    "Usage: d88list [--json | --map] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
     "Try 'd88list --help'.\n";
 constexpr char kHelp[] =
-    "Usage: d88list [--json | --map] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
     "       d88list --help | --version\n"
     "Lists what quorbel cuts from a D88 file, with the reason when a cut is missing\n"
     "or short, then the disk images of the file and the sector records of each track.\n"
     "  --json     one JSON document on standard output instead of the text listing\n"
     "  --map      a map of each image: one row per track, one cell per record\n"
+    "  --lang L   the language of the words for people, en or ja; without it the text\n"
+    "             follows the locale (LC_ALL, LC_MESSAGES, LANG) and the JSON is English\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
@@ -85,6 +88,8 @@ int run(int argc, const char* const* argv) {
     d88list::Output out(stdout);
     d88list::Output err(stderr);
     bool json = false, map = false;
+    bool languageGiven = false;
+    d88list::Language chosen = d88list::Language::kEnglish;
     const char* path = nullptr;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -101,6 +106,17 @@ int run(int argc, const char* const* argv) {
             json = true;
         } else if (!optionsEnd && std::strcmp(argument, "--map") == 0 && !map) {
             map = true;
+        } else if (!optionsEnd && std::strcmp(argument, "--lang") == 0 && !languageGiven) {
+            if (i + 1 >= argc) return usageError(err, "--lang needs en or ja");
+            const char* name = argv[++i];
+            if (std::strcmp(name, "en") == 0) {
+                chosen = d88list::Language::kEnglish;
+            } else if (std::strcmp(name, "ja") == 0) {
+                chosen = d88list::Language::kJapanese;
+            } else {
+                return usageError(err, "unknown language", name);
+            }
+            languageGiven = true;
         } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
             // An unknown option, one given twice, or --help and --version among others.
             return usageError(err, "unknown option", argument);
@@ -112,6 +128,11 @@ int run(int argc, const char* const* argv) {
     }
     if (json && map) return usageError(err, "--json and --map cannot be given together");
     if (path == nullptr) return usageError(err, "missing file name");
+    // The JSON's text fields follow --lang alone: a script's output never
+    // changes with the locale it runs in.
+    d88list::setLanguage(languageGiven ? chosen
+                         : json        ? d88list::Language::kEnglish
+                                       : d88list::languageOfEnvironment());
     if (!reader.open(path)) {
         d88list::putFileError(err, "open", path, reader.getFileError(), text::Escapes::kText);
         err.flush();
@@ -133,10 +154,10 @@ int run(int argc, const char* const* argv) {
 // Windows: the arguments come from the UTF-16 command line, so that any file
 // name opens; the reader takes them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    static char utf8[4][d88::kMaxUtf8Path];
-    const char* arguments[5] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3]};
+    static char utf8[6][d88::kMaxUtf8Path];
+    const char* arguments[7] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3], utf8[4], utf8[5]};
     // More arguments than any correct call has are a usage error either way.
-    const int count = argc < 5 ? argc : 5;
+    const int count = argc < 7 ? argc : 7;
     for (int i = 1; i < count; ++i) d88::utf8FromWide(argv[i], utf8[i - 1], d88::kMaxUtf8Path);
     return run(count, arguments);
 }

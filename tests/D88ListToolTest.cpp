@@ -510,7 +510,7 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage =
-        "Usage: d88list [--json | --map] d88file\n"
+        "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
         "Try 'd88list --help'.\n";
     const struct {
         std::vector<std::string> args;
@@ -525,6 +525,9 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
         {{"--help", disk}, "d88list: unknown option '--help'"},
         {{"--version", disk}, "d88list: unknown option '--version'"},
         {{"--map", "--json", disk}, "d88list: --json and --map cannot be given together"},
+        {{"--lang"}, "d88list: --lang needs en or ja"},
+        {{"--lang", "fr", disk}, "d88list: unknown language 'fr'"},
+        {{"--lang", "en", "--lang", "ja", disk}, "d88list: unknown option '--lang'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
@@ -539,9 +542,9 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(
         help.out.rfind(
-            "Usage: d88list [--json | --map] d88file\n       d88list --help | --version\n", 0),
+            "Usage: d88list [--json | --map] [--lang en|ja] d88file\n       d88list --help | --version\n", 0),
         0u);
-    for (const char* option : {"--json", "--map", "--help", "--version"}) {
+    for (const char* option : {"--json", "--map", "--lang", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 

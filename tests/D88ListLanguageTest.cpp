@@ -1,0 +1,134 @@
+// SPDX-FileCopyrightText: 2026 the quorbel authors
+// SPDX-License-Identifier: MIT
+// The two languages of d88list: the text follows the locale or --lang, and
+// the JSON follows --lang alone.
+#include <string>
+#include <vector>
+
+#include "D88ListSupport.h"
+#include "text/Columns.h"
+
+namespace {
+
+std::vector<SectorRecord> side(int c, int h) {
+    std::vector<SectorRecord> records;
+    for (int r = 1; r <= 5; ++r) {
+        records.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                 static_cast<std::uint8_t>(r), 3, 5));
+    }
+    return records;
+}
+
+// CB reads a sector with a data CRC error; OP stops at a short sector; ED's
+// track is missing; 100 bytes after the image are too few for a header.
+Bytes disk() {
+    std::vector<SectorRecord> cb0 = side(4, 0), cb1 = side(4, 1), op0 = side(24, 0);
+    cb1[0].status = 0xB0;
+    op0[4] = sector(24, 0, 5, 3, 5, 1000);
+    return concat(
+        {D88ImageBuilder().name("LANG").track(8, cb0).track(9, cb1).track(48, op0).build(),
+         Bytes(100, 0)});
+}
+
+RunResult listed(const std::vector<std::string>& args, const std::string& dir,
+                 std::vector<std::pair<std::string, std::string>> env) {
+    RunOptions options;
+    options.env = std::move(env);
+    std::vector<std::string> all = args;
+    all.push_back("disk.d88");
+    return runProgram(d88listPath(), all, dir, options);
+}
+
+const char* const kEnglish[] = {
+    "cuts from image 0, sectors R 1 to 5 on each side:",
+    "OP: written, 4 of 12 sectors read",
+    "the sector holds 1000 bytes, fewer than 1024",
+    "warning: sector 4 1 1 3: data CRC error, its bytes may be wrong",
+    "ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56",
+    "remark: bytes ",
+};
+const char* const kJapanese[] = {
+    "ディスクイメージ 0 の各面のセクタ R 1 ～ 5 からの切り出し:",
+    "OP: 書き出します。",
+    "セクタのデータは 1000 バイトで、1024 バイトに足りません",
+    "警告: セクタ 4 1 1 3: データ CRC エラー、このセクタのバイトは正しくない可能性があります。",
+    "ED: 書き出しません。トラック 56 のセクタ 28 0 1 3: ディスクイメージ 0 にトラック 56 "
+    "がありません。",
+    "注記: バイト ",
+};
+
+::testing::AssertionResult speaks(const std::string& listing, const char* const (&phrases)[6],
+                                  const char* const (&other)[6]) {
+    // Lines wrap where a space was: the phrases are compared without spaces.
+    auto squeezed = [](const std::string& text) {
+        std::string kept;
+        for (char c : text) {
+            if (c != ' ' && c != '\n') kept += c;
+        }
+        return kept;
+    };
+    const std::string joined = squeezed(listing);
+    for (const char* phrase : phrases) {
+        if (joined.find(squeezed(phrase)) == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << phrase << "\" in\n" << listing;
+    }
+    for (const char* phrase : other) {
+        if (joined.find(squeezed(phrase)) != std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << phrase << "\" in\n" << listing;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(D88ListLanguageTest, TheTextFollowsTheLocaleAndLangChooses) {
+    TempDir dir;
+    dir.put("disk.d88", disk());
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool japanese;
+    } cases[] = {
+        {{}, {}, false},
+        {{}, {{"LANG", "ja_JP.UTF-8"}}, true},
+        {{"--map"}, {{"LANG", "ja_JP.UTF-8"}}, true},
+        {{}, {{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, true},
+        // The first non-empty of the three decides.
+        {{}, {{"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}}, false},
+        {{}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja"}}, true},
+        {{"--lang", "en"}, {{"LANG", "ja_JP.UTF-8"}}, false},
+        {{"--lang", "ja"}, {{"LANG", "C"}}, true},
+        {{"--map", "--lang", "ja"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? (c.env.empty() ? "plain" : c.env.back().second)
+                                    : c.args.back());
+        const RunResult result = listed(c.args, dir.path(), c.env);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(readableText(result.out));
+        EXPECT_TRUE(c.japanese ? speaks(result.out, kJapanese, kEnglish)
+                               : speaks(result.out, kEnglish, kJapanese));
+        // Kana and kanji count 2 columns: no line passes 100.
+        for (const std::string& line : lines(result.out)) {
+            EXPECT_LE(text::columnsOf(line.data(), line.size()), 100u) << line;
+        }
+    }
+}
+
+TEST(D88ListLanguageTest, TheJsonFollowsLangAlone) {
+    TempDir dir;
+    dir.put("disk.d88", disk());
+    const Json english = parseJson(listed({"--json"}, dir.path(), {{"LANG", "ja_JP.UTF-8"}}).out);
+    const Json pinned = parseJson(listed({"--json", "--lang", "en"}, dir.path(), {}).out);
+    const Json japanese = parseJson(listed({"--json", "--lang", "ja"}, dir.path(), {}).out);
+    ASSERT_TRUE(english.is_object());
+    EXPECT_EQ(english, pinned);
+    const Json& warning = japanese["cuts"][1]["warnings"][0];
+    EXPECT_EQ(english["cuts"][1]["warnings"][0]["text"], "data CRC error, its bytes may be wrong");
+    EXPECT_EQ(warning["text"], "データ CRC エラー、このセクタのバイトは正しくない可能性があります");
+    // Keys and enumerated values are for scripts: the same in both.
+    EXPECT_EQ(japanese["cuts"][0]["stop"], english["cuts"][0]["stop"]);
+    EXPECT_EQ(japanese["cuts"][2]["stop"], english["cuts"][2]["stop"]);
+    EXPECT_EQ(japanese.size(), english.size());
+}
+
+}  // namespace
