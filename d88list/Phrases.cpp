@@ -16,6 +16,12 @@ const PhraseText kPhrases[static_cast<std::size_t>(Say::kCount)] = {
 #undef QUORBEL_PHRASE
 };
 
+const char* const kPhraseNames[static_cast<std::size_t>(Say::kCount)] = {
+#define QUORBEL_PHRASE(id, en, ja) &#id[1],
+#include "Phrases.inc"
+#undef QUORBEL_PHRASE
+};
+
 namespace {
 
 Language current = Language::kEnglish;

@@ -32,6 +32,10 @@ struct PhraseText {
 // The whole table, kCount rows, for the tests and the page's check.
 extern const PhraseText kPhrases[static_cast<std::size_t>(Say::kCount)];
 
+// The ids' names without their "k" ("StopNoSector"), for the page's script,
+// which asks the table for its phrases by name.
+extern const char* const kPhraseNames[static_cast<std::size_t>(Say::kCount)];
+
 // One argument of a phrase: a number, a text, or a byte in two hex digits.
 class Arg {
   public:

@@ -85,10 +85,12 @@ void putNotes(Output& out, const Record& record, bool withSize) {
 }
 
 // A small text built with Output, for an argument of a phrase.
+constexpr std::size_t kArgumentRoom = 256;  // each buffer below holds this much
 std::size_t bufferLength = 0;
 void toBuffer(void* buffer, const char* bytes, std::size_t length) {
     char* to = static_cast<char*>(buffer);
-    for (std::size_t i = 0; i < length && bufferLength < 63; ++i) to[bufferLength++] = bytes[i];
+    for (std::size_t i = 0; i < length && bufferLength < kArgumentRoom - 1; ++i)
+        to[bufferLength++] = bytes[i];
 }
 
 void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, bool plural) {
@@ -101,7 +103,7 @@ void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, boo
     out.putNumber(ref.track);
 }
 
-// "sector C H R N (track T)" in the current language, into `to` (64 bytes).
+// "sector C H R N (track T)" in the current language, into `to` (kArgumentRoom bytes).
 void sectorText(char* to, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
                 std::int32_t trackIndex) {
     Output text(toBuffer, to);
@@ -251,31 +253,47 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
         const CutEntry& entry = *cut.entry;
         lines_.begin(2, 6);
         // The sector IDs as one argument each, built in small buffers.
-        char at[64], stopAt[64];
+        char at[kArgumentRoom], stopAt[kArgumentRoom];
         sectorText(at, entry.c, entry.h, entry.r, entry.n, entry.trackIndex);
         sectorText(stopAt, cut.stop.c, cut.stop.h, cut.stop.r, cut.stop.n, cut.stop.trackIndex);
+        // The stop reason as an argument, built in a buffer of its own.
+        char why[kArgumentRoom];
+        {
+            Output reason(toBuffer, why);
+            bufferLength = 0;
+            putStopReason(reason, cut);
+            reason.flush();
+            why[bufferLength] = '\0';
+        }
+        const char* const whyText = why;
+        const char* const atText = at;
+        const char* const stopText = stopAt;
         if (cut.refused) {
-            say(p, Say::kCutRefused, {entry.fileName});
+            say(p, Say::kCutNotWritten, {entry.fileName});
+            say(p, Say::kInputFile, {entry.fileName});
         } else if (!cut.written) {
+            say(p, Say::kCutNotWritten, {entry.fileName});
             if (cut.reason != StopReason::kNoImage) {
-                say(p, Say::kCutNotWrittenAt, {entry.fileName, static_cast<const char*>(stopAt)});
+                say(p, Say::kStopAt, {stopText, whyText});
             } else {
-                say(p, Say::kCutNotWritten, {entry.fileName});
+                p.put(whyText);
             }
-            putStopReason(p, cut);
         } else {
-            say(p, cut.reason == StopReason::kNone ? Say::kCutWrittenAll : Say::kCutWrittenSome,
-                {entry.fileName, cut.sectorsRead, cut.sectorsWanted, static_cast<const char*>(at)});
+            say(p, Say::kCutWritten, {entry.fileName});
+            say(p, cut.reason == StopReason::kNone ? Say::kReadAll : Say::kReadSome,
+                {cut.sectorsRead, cut.sectorsWanted, atText});
             if (cut.reason != StopReason::kNone) {
-                say(p, Say::kCutStopped, {static_cast<const char*>(stopAt)});
-                putStopReason(p, cut);
+                say(p, Say::kClauseJoin);
+                say(p, Say::kCutStopped, {stopText, whyText});
             }
             if (cut.stopBytes > 0) {
+                say(p, Say::kClauseJoin);
                 say(p, Say::kCutStopBytes,
                     {Arg(cut.bytesFromDisk - cut.stopBytes), Arg(cut.bytesFromDisk - 1)});
             }
             for (int i = 0; i < cut.fillerCount; ++i) {
                 const FillerPart& part = cut.filler[i];
+                if (i == 0) say(p, Say::kClauseJoin);
                 say(p, i == 0 ? Say::kFillerFirst : Say::kFillerNext,
                     {Arg(part.from), Arg(part.to)});
                 if (part.source < 0) {
@@ -504,7 +522,7 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
             break;
         case TrackEnd::kNextTrack: {
             // The track's name as one argument, built in a phrase of its own.
-            char next[64];
+            char next[kArgumentRoom];
             Output name(toBuffer, next);
             bufferLength = 0;
             putTrackOf(name, track.nextTrack, currentImage_, false);

@@ -540,10 +540,10 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: d88list [--json | --map] [--lang en|ja] d88file\n       d88list --help | --version\n", 0),
-        0u);
+    EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] d88file\n       "
+                             "d88list --help | --version\n",
+                             0),
+              0u);
     for (const char* option : {"--json", "--map", "--lang", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }

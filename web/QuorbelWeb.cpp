@@ -13,6 +13,7 @@
 #include "d88/SystemFileWeb.h"
 #include "d88list/Listing.h"
 #include "d88list/Output.h"
+#include "d88list/Phrases.h"
 #include "tool/Cut.h"
 #include "tool/CutBuffer.h"
 #include "tool/CutTable.h"
@@ -104,11 +105,32 @@ QUORBEL_EXPORT(cutRow) int cutRow(int row) {
     return reader != nullptr ? static_cast<int>(runCut(*reader, kCutTable[row]).action) : -1;
 }
 
+// The phrase table, for the page's script: it says every word of the facts
+// with these, in the page's language (0 English, 1 Japanese).
+QUORBEL_EXPORT(phraseCount) int phraseCount() {
+    return static_cast<int>(d88list::Say::kCount);
+}
+
+QUORBEL_EXPORT(phraseName) const char* phraseName(int id) {
+    return id >= 0 && id < phraseCount() ? d88list::kPhraseNames[id] : nullptr;
+}
+
+QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
+    if (id < 0 || id >= phraseCount()) return nullptr;
+    return d88list::phraseText(static_cast<d88list::Say>(id), language == 1
+                                                                  ? d88list::Language::kJapanese
+                                                                  : d88list::Language::kEnglish);
+}
+
 // Writes d88list's listing of the file, as text (json 0) or as JSON, to
-// standard output, and its messages to standard error. Returns 1 when the
-// file was read whole, 0 when a read failed, -1 when it cannot be opened.
-QUORBEL_EXPORT(listFile) int listFile(int json) {
+// standard output, and its messages to standard error; the text in
+// `language` (0 English, 1 Japanese), the JSON's text fields in English as
+// d88list's are without --lang. Returns 1 when the file was read whole, 0
+// when a read failed, -1 when it cannot be opened.
+QUORBEL_EXPORT(listFile) int listFile(int json, int language) {
     if (!openFresh()) return -1;
+    d88list::setLanguage(json == 0 && language == 1 ? d88list::Language::kJapanese
+                                                    : d88list::Language::kEnglish);
     d88list::Output out(stdout);
     d88list::Output err(stderr);
     const bool read =

@@ -78,6 +78,28 @@ async function loadModule() {
   // The module allocates nothing: the memory past its static storage and
   // stack is the file's.
   module.fileBase = module.exports.memory.buffer.byteLength;
+  loadPhrases();
+}
+
+// ---- The facts' words: d88list's phrase table, from the module -------------
+
+// Each phrase by its name ("StopNoSector"), in English and Japanese: the
+// script holds no word of the facts of its own.
+const phrases = { en: {}, ja: {} };
+
+function loadPhrases() {
+  const e = module.exports;
+  for (let id = 0; id < e.phraseCount(); ++id) {
+    const name = cString(e.phraseName(id));
+    phrases.en[name] = cString(e.phraseText(id, 0));
+    phrases.ja[name] = cString(e.phraseText(id, 1));
+  }
+}
+
+// The phrase `name` in the page's language, each {k} replaced by argument k.
+function phrase(name, ...args) {
+  const text = phrases[state.language][name] ?? name;
+  return text.replace(/\{([1-9])\}/g, (whole, k) => String(args[Number(k) - 1] ?? ""));
 }
 
 // Lets the memory of byte arrays that are done with go at once, not at the
@@ -160,9 +182,9 @@ function examine(size) {
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
   const reads = { cuts: since() };
-  const text = collect(() => e.listFile(0), outputLimit(size));
+  const text = collect(() => e.listFile(0, 0), outputLimit(size));
   reads.text = since();
-  const json = collect(() => e.listFile(1), outputLimit(size));
+  const json = collect(() => e.listFile(1, 0), outputLimit(size));
   reads.json = since();
   return { images, cuts, text, json, reads };
 }
@@ -209,9 +231,15 @@ function normalize(doc) {
 
 // ---- Words ------------------------------------------------------------------
 
-const kStatusNames = {
-  en: { 0x10: "deleted data", 0xa0: "ID CRC error", 0xb0: "data CRC error", 0xe0: "no address mark", 0xf0: "no data mark" },
-  ja: { 0x10: "削除データ", 0xa0: "ID CRC エラー", 0xb0: "データ CRC エラー", 0xe0: "アドレスマークなし", 0xf0: "データマークなし" },
+// The phrases of a track's ends that the map tells of its last record.
+const kTrackEndPhrases = {
+  "cut": "LastCut", "file end": "LastFileEnd", "read error": "LastReadError", "next track": "LastNextTrack",
+  "image end": "LastImageEnd",
+};
+
+// The phrases of the status codes that have a name.
+const kStatusPhrases = {
+  0x10: "StatusDeletedData", 0xa0: "StatusIdCrc", 0xb0: "StatusDataCrc", 0xe0: "StatusNoAddressMark", 0xf0: "StatusNoDataMark",
 };
 
 const words = {
@@ -248,46 +276,8 @@ const words = {
     listingFailed: "A read of the file failed while it was listed.",
     fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
-    written: "written",
-    notWritten: "not written",
     download: (name) => `Download ${name}`,
-    allRead: (n, m, at) => `all ${n} of ${m} sectors read, starting at ${at}`,
-    someRead: (n, m, at) => `${n} of ${m} sectors read, starting at ${at}`,
-    stopped: (at, why) => `the run stopped at ${at}: ${why}`,
-    stopBytes: (a, b) => `bytes ${a} to ${b} are that sector's`,
-    filler: (parts) => `filler: ${parts.join(", ")}`,
-    fillerZero: (a, b) => `bytes ${a} to ${b} are zero bytes`,
-    fillerLeft: (a, b, name) => `bytes ${a} to ${b} are left by ${name}`,
-    sectorAt: (t, s) => `sector ${s.join(" ")} (track ${t})`,
-    inputFile: (name) => `${name} is the D88 file itself`,
-    sentence: (parts) => parts.join("; "),
-    readError: "a read of the file failed during the run: quorbel writes no file and reports it",
     noFileWritten: "No file is written; a file of this name stays as it was.",
-    warning: (s, parts) => `warning: sector ${s.join(" ")}: ${parts.join(", ")}`,
-    deletedMark: "a deleted-data mark",
-    deletedOther: (v) => `deleted mark 0x${hex2(v)}`,
-    fmDensity: "FM (single density)",
-    densityOther: (v) => `density 0x${hex2(v)}`,
-    mayBeWrong: "its bytes may be wrong",
-    foundIn: (area) => `found in the area of ${area.image !== 0 ? `image ${area.image}'s ` : ""}track ${area.track}`,
-    pastImageEnd: "found past the end of image 0",
-    status: (value) => `status 0x${hex2(value)}`,
-    // As d88list's text says them; `stop` is the cut's stop, `record` the
-    // sector record it stopped at (null when the facts hold none), `copied`
-    // the bytes of that sector the run placed.
-    reasons: {
-      "no image": () => "the file holds no image",
-      "no track": (stop) => `image 0 has no track ${stop.track}`,
-      "no sector": () => "no such sector on the track",
-      "count 0": () => "a header with sector count 0 ends the lookup at or before it",
-      "short sector": (stop, record, copied) => record && record.dataSize < 1024
-        ? `the sector holds ${record.dataSize} bytes, fewer than 1024` : `the sector is shorter than 1024 bytes (${copied} read)`,
-      "file end": (stop, record, copied) => record && copied > 0
-        ? `the file ends inside this sector (${copied} of ${Math.min(record.dataSize, 1024)} bytes)`
-        : "the file ends before this sector's record",
-      "read error": () => "a read of the file failed",
-    },
-    layout: (l) => `this image's tracks hold ${l.sectorsPerTrack} sectors of ${128 << l.n} bytes (N ${l.n}, R ${l.firstR}-${l.lastR}); quorbel reads 1024-byte sectors (N 3), R 1 to 5`,
     imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
     imageCount: (n) => `${n} disk images; the cuts are from image 0`,
     sameImage: (i) => `the same header as image ${i}`,
@@ -310,14 +300,6 @@ const words = {
       `${track}, record ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}, ${size} bytes, status ${status}, offset ${offset}${extra}`,
     statusOk: "0x00 (good)",
     readBy: (names) => `; read by ${names}`,
-    trackEnds: {
-      "cut": "the listing of this track stops here, at its record limit",
-      "file end": "the file ends inside this track",
-      "read error": "a read of the file failed here",
-      "next track": "after this record the walk reaches another track's start",
-      "image end": "after this record the walk reaches the end of the image",
-    },
-    trackEndsHere: (what) => `; ${what}`,
     mapFormat1: "This listing has no warnings of its own yet: the map shows each record's state from its header.",
     mapEmpty: "This image has no tracks to draw.",
     mapInRanges: (records, cap) => `This image has ${records} sector records, more than the ${cap} that the map draws at once: it shows one range of cylinders at a time. Choose the range below.`,
@@ -358,44 +340,8 @@ const words = {
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
-    written: "書き出します",
-    notWritten: "書き出しません",
     download: (name) => `${name} をダウンロード`,
-    allRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタすべてを読みました`,
-    someRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタを読みました`,
-    stopped: (at, why) => `並びは${at} で止まりました: ${why}`,
-    stopBytes: (a, b) => `バイト ${a} ～ ${b} はそのセクタのものです`,
-    filler: (parts) => `残りの部分: ${parts.join("、")}`,
-    fillerZero: (a, b) => `バイト ${a} ～ ${b} は 0x00 で埋めます`,
-    fillerLeft: (a, b, name) => `バイト ${a} ～ ${b} は ${name} が切り出しバッファに残したバイト`,
-    sectorAt: (t, s) => `トラック ${t} のセクタ ${s.join(" ")}`,
-    inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
-    sentence: (parts) => parts.join("。") + "。",
-    readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
     noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
-    warning: (s, parts) => `警告: セクタ ${s.join(" ")}: ${parts.join("、")}`,
-    deletedMark: "削除データマーク",
-    deletedOther: (v) => `削除マーク 0x${hex2(v)}`,
-    fmDensity: "単密度 (FM)",
-    densityOther: (v) => `密度 0x${hex2(v)}`,
-    mayBeWrong: "このセクタのバイトは正しくない可能性があります",
-    foundIn: (area) => `${area.image !== 0 ? `ディスクイメージ ${area.image} の` : ""}トラック ${area.track} の領域で見つかりました`,
-    pastImageEnd: "ディスクイメージ 0 の終わりより先で見つかりました",
-    status: (value) => `ステータス 0x${hex2(value)}`,
-    reasons: {
-      "no image": () => "ファイルにディスクイメージがありません",
-      "no track": (stop) => `ディスクイメージ 0 にトラック ${stop.track} がありません`,
-      "no sector": () => "トラックにその ID のセクタがありません",
-      "count 0": () => "セクタ数が 0 のヘッダが、このセクタまでに検索を終わらせます",
-      "short sector": (stop, record, copied) => record && record.dataSize < 1024
-        ? `セクタのデータは ${record.dataSize} バイトで、1024 バイトに足りません`
-        : `セクタが 1024 バイトより短くなっています (${copied} バイトを読みました)`,
-      "file end": (stop, record, copied) => record && copied > 0
-        ? `このセクタの途中でファイルが終わっています (${Math.min(record.dataSize, 1024)} バイト中 ${copied} バイト)`
-        : "このセクタのレコードより前でファイルが終わっています",
-      "read error": () => "ファイルの読み出しに失敗しました",
-    },
-    layout: (l) => `このディスクイメージのトラックは ${128 << l.n} バイトのセクタ ${l.sectorsPerTrack} 個 (N ${l.n}、R ${l.firstR}～${l.lastR}) です。quorbel が読むのは 1024 バイト (N 3) の R 1 ～ 5 のセクタです`,
     imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
     imageCount: (n) => `ディスクイメージ ${n} 個 (切り出しはディスクイメージ 0 から)`,
     sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
@@ -418,14 +364,6 @@ const words = {
       `${track}、レコード ${i + 1}: C H R N ${s.c} ${s.h} ${s.r} ${s.n}、${size} バイト、ステータス ${status}、位置 ${offset}${extra}`,
     statusOk: "0x00 (正常)",
     readBy: (names) => `、${names} が読みます`,
-    trackEnds: {
-      "cut": "このトラックの一覧は、レコード数の上限によりここで打ち切ります",
-      "file end": "このトラックの途中でファイルが終わっています",
-      "read error": "ここでファイルの読み出しに失敗しました",
-      "next track": "このレコードの次で、別のトラックの先頭に達します",
-      "image end": "このレコードの次で、ディスクイメージの終わりに達します",
-    },
-    trackEndsHere: (what) => `。${what}`,
     mapFormat1: "この一覧にはまだ警告の情報がありません。マップは各レコードのヘッダから状態を示します。",
     mapEmpty: "このディスクイメージには描くトラックがありません。",
     mapInRanges: (records, cap) => `このディスクイメージにはセクタレコードが ${records} 個あり、マップが一度に描く ${cap} 個を超えます。シリンダの範囲を 1 つずつ示します。範囲を下で選んでください。`,
@@ -443,8 +381,8 @@ function mediaName(type) {
   return { 0x00: "2D", 0x10: "2DD", 0x20: "2HD", 0x30: "1D", 0x40: "1DD" }[type] ?? "?";
 }
 
-function statusName(language, value) {
-  return kStatusNames[language][value] ?? words[language].status(value);
+function statusName(value) {
+  return kStatusPhrases[value] ? phrase(kStatusPhrases[value]) : phrase("WarnStatus", hex2(value));
 }
 
 // A name as the page shows it, the way d88list's text shows a path: each
@@ -631,47 +569,81 @@ function stopRecord(stop) {
   return track.sectors.find((s) => s.c === c && s.h === h && s.r === r && s.n === n) ?? null;
 }
 
+// The sector ID and track of a cut or a stop, as d88list says it.
+function sectorAt(track, [c, h, r, n]) {
+  return phrase("SectorOfTrack", c, h, r, n, track);
+}
+
+// Why a cut's run stopped, as d88list says it; `copied` is the bytes of the
+// stopping sector that the run placed.
+function stopReason(cut, copied) {
+  const stop = cut.stop;
+  const record = stopRecord(stop);
+  switch (stop.reason) {
+    case "no image": return phrase("StopNoImage");
+    case "no track": return phrase("StopNoTrack", stop.track);
+    case "no sector": return phrase("StopNoSector");
+    case "count 0": return phrase("StopCountZero");
+    case "short sector": return phrase("StopShortSector", record ? record.dataSize : copied, 1024);
+    case "file end":
+      return record && copied > 0 ? phrase("StopFileEndInside", copied, Math.min(record.dataSize, 1024))
+                                  : phrase("StopFileEndBefore");
+    case "read error": return phrase("StopReadError");
+    default: return stop.reason;
+  }
+}
+
+// The clauses of a cut's verdict, each a phrase of the table.
 function verdictDetail(cut) {
-  const w = t();
   const parts = [];
-  const at = w.sectorAt(cut.track, cut.first);
+  const at = sectorAt(cut.track, cut.first);
   // The bytes of the stopping sector that the run placed after its whole ones.
   const copied = cut.bytesFromDisk - 1024 * cut.sectorsRead;
-  let why = "";
+  const why = cut.stop ? stopReason(cut, copied) : "";
+  const stopAt = cut.stop && cut.stop.reason !== "no image" ? sectorAt(cut.stop.track, cut.stop.sector) : null;
+  if (cut.refusal === "input file") return [phrase("InputFile", cut.output)];
+  if (!cut.written) return [stopAt ? phrase("StopAt", stopAt, why) : why];
+  parts.push(phrase(cut.stop ? "ReadSome" : "ReadAll", cut.sectorsRead, cut.sectorsWanted, at));
   if (cut.stop) {
-    const say = w.reasons[cut.stop.reason];
-    why = say ? say(cut.stop, stopRecord(cut.stop), copied) : cut.stop.reason;
-  }
-  const stopAt = cut.stop && cut.stop.reason !== "no image" ? w.sectorAt(cut.stop.track, cut.stop.sector) : null;
-  if (cut.refusal === "input file") return [w.inputFile(cut.output)];
-  if (!cut.written) return [stopAt ? `${stopAt}: ${why}` : why];
-  parts.push(cut.stop ? w.someRead(cut.sectorsRead, cut.sectorsWanted, at) : w.allRead(cut.sectorsRead, cut.sectorsWanted, at));
-  if (cut.stop) {
-    parts.push(w.stopped(stopAt, why));
-    if (copied > 0) parts.push(w.stopBytes(1024 * cut.sectorsRead, cut.bytesFromDisk - 1));
+    parts.push(phrase("CutStopped", stopAt, why));
+    if (copied > 0) parts.push(phrase("CutStopBytes", 1024 * cut.sectorsRead, cut.bytesFromDisk - 1));
   }
   if (cut.filler.length > 0) {
-    parts.push(w.filler(cut.filler.map((part) =>
-      part.source === null ? w.fillerZero(part.from, part.to) : w.fillerLeft(part.from, part.to, part.source))));
+    parts.push(cut.filler.map((part, i) =>
+      phrase(i === 0 ? "FillerFirst" : "FillerNext", part.from, part.to) +
+      (part.source === null ? phrase("FillerZero") : phrase("FillerLeftBy", part.source))).join(""));
   }
   return parts;
 }
 
-// A warning of a cut: in English the text that d88list gives it; in
-// Japanese the same parts in Japanese.
+// The clauses joined as one sentence.
+function sentence(parts) {
+  return parts.length === 0 ? "" : parts.join(phrase("ClauseJoin")) + phrase("SentenceEnd");
+}
+
+// A warning of a cut, in the page's language, as d88list words it.
 function warningText(warning) {
-  const w = t();
-  if (state.language === "en" && typeof warning.text === "string") return w.warning(warning.sector, [warning.text]);
   const parts = [];
-  if (warning.status) parts.push(statusName(state.language, warning.status));
-  if (warning.deleted === 0x10) parts.push(w.deletedMark);
-  else if (warning.deleted) parts.push(w.deletedOther(warning.deleted));
-  if (warning.density === 0x40) parts.push(w.fmDensity);
-  else if (warning.density) parts.push(w.densityOther(warning.density));
-  if (warning.status) parts.push(w.mayBeWrong);
-  if (warning.foundIn) parts.push(w.foundIn(warning.foundIn));
-  if (warning.pastImageEnd) parts.push(w.pastImageEnd);
-  return w.warning(warning.sector, parts);
+  if (warning.status) parts.push(statusName(warning.status));
+  if (warning.deleted === 0x10) parts.push(phrase("WarnDeletedMark"));
+  else if (warning.deleted) parts.push(phrase("WarnDeletedOther", hex2(warning.deleted)));
+  if (warning.density === 0x40) parts.push(phrase("WarnFm"));
+  else if (warning.density) parts.push(phrase("WarnDensityOther", hex2(warning.density)));
+  if (warning.status) parts.push(phrase("WarnMayBeWrong"));
+  if (warning.foundIn) {
+    parts.push(warning.foundIn.image !== 0 ? phrase("WarnFoundInImageTrack", warning.foundIn.image, warning.foundIn.track)
+                                           : phrase("WarnFoundInTrack", warning.foundIn.track));
+  }
+  if (warning.pastImageEnd) parts.push(phrase("WarnPastImageEnd"));
+  const [c, h, r, n] = warning.sector;
+  return phrase("WarningLabel") + phrase("Sector", c, h, r, n) + ": " + parts.join(phrase("ListJoin")) + phrase("SentenceEnd");
+}
+
+// The layout hint of a cut whose first sector is missing.
+function layoutHint(l) {
+  const range = l.lastR !== l.firstR ? `${l.firstR}-${l.lastR}` : `${l.firstR}`;
+  return phrase(l.sectorsPerTrack === 1 ? "HintLayoutOne" : "HintLayout", l.sectorsPerTrack, 128 << l.n, l.n, range, 1024, 3) +
+    phrase("SentenceEnd");
 }
 
 function renderCuts() {
@@ -686,19 +658,19 @@ function renderCuts() {
     const written = cut.action === 0;
     const item = element("li", { class: written ? "written" : "not-written", "data-cut": cut.name });
     const head = element("p", {}, element("span", { class: "name", text: cut.name }), ": ",
-                         element("strong", { text: written ? w.written : w.notWritten }));
+                         element("strong", { text: phrase(written ? "Written" : "NotWritten") }));
     item.append(head);
     if (facts) {
-      const detail = w.sentence(verdictDetail(facts));
+      const detail = sentence(verdictDetail(facts));
       if (detail) item.append(element("p", { class: "detail", text: detail }));
       for (const warning of facts.warnings || []) {
         item.append(element("p", { class: "warning", text: warningText(warning) }));
       }
       if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
-        item.append(element("p", { class: "detail", text: w.layout(image0.layout) }));
+        item.append(element("p", { class: "detail", text: layoutHint(image0.layout) }));
       }
     } else if (cut.action === 2) {
-      item.append(element("p", { class: "detail", text: w.readError }));
+      item.append(element("p", { class: "detail", text: phrase("CutReadError") + phrase("SentenceEnd") }));
     }
     if (written) {
       const link = element("a", { download: cut.name, href: cut.url,
@@ -956,9 +928,9 @@ function drawMap(image, cylinders, runs, label) {
         return cell;
       });
       // How the track ends, where that is worth a word, with its last record.
-      const end = track.end && w.trackEnds[track.end];
+      const end = track.end && kTrackEndPhrases[track.end];
       const lastCell = cells[cells.length - 1];
-      if (end) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + w.trackEndsHere(end));
+      if (end) lastCell.setAttribute("aria-label", lastCell.getAttribute("aria-label") + phrase("ClauseJoin") + phrase(end));
       side.append(...cells);
       state.cells.push({ track, cells });
       lines = Math.max(lines, Math.ceil(cells.length / columns));
@@ -988,7 +960,7 @@ function drawMap(image, cylinders, runs, label) {
 
 function cellText(track, i, sector, readers) {
   const w = t();
-  const status = sector.status === 0 ? w.statusOk : statusName(state.language, sector.status);
+  const status = sector.status === 0 ? w.statusOk : statusName(sector.status);
   const marks = [];
   const stateName = recordState(sector);
   if (stateName !== "good" && stateName !== "status") marks.push(w.states[stateName]);

@@ -507,6 +507,20 @@ for (const locale of ["en-US", "ja-JP"]) {
   check((await page.textContent("#cuts [data-cut='CB']")).includes("書き出します"), "a written cut says so in Japanese");
   await downloads(page, disk("op-missing.d88"));
   if (screenshots) await screenshot(page, "ja.png");
+  // No sentence of the facts stays English: the cut boxes and their warnings
+  // hold no fixed piece of an English phrase of d88list's table.
+  // op-missing.d88 comes last, for the switch below.
+  for (const name of ["cut-short.d88", "crc-error.d88", "standard.d88", "op-missing.d88"]) {
+    await choose(page, disk(name));
+    const english = await page.evaluate(() => {
+      const shown = document.getElementById("cuts").textContent;
+      const pieces = Object.values(phrases.en).flatMap((text) => text.split(/\{\d\}|\n/))
+        .map((piece) => piece.trim()).filter((piece) => piece.length >= 8);
+      return pieces.filter((piece) => shown.includes(piece));
+    });
+    check(english.length === 0, `the Japanese page says the facts of ${name} in Japanese` +
+          (english.length ? ` (English: ${english.join(" | ")})` : ""));
+  }
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
