@@ -27,7 +27,8 @@ bool equalText(const char* text, std::size_t length, const char* literal) {
 }
 
 // Copies `length` bytes of valid UTF-8 into the error's argument, cut at a
-// character's end with "…" where they do not fit.
+// character's end with "…" where they do not fit, and with "?" for a
+// control character: a message is one line.
 void copyArgument(CatalogError& error, const char* text, std::size_t length) {
     constexpr std::size_t kRoom = CatalogError::kArgumentSize - 1;
     std::size_t take = length;
@@ -37,7 +38,10 @@ void copyArgument(CatalogError& error, const char* text, std::size_t length) {
         while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
         cut = true;
     }
-    std::memcpy(error.argument, text, take);
+    for (std::size_t k = 0; k < take; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        error.argument[k] = c < 0x20 || c == 0x7F ? '?' : text[k];
+    }
     if (cut) {
         std::memcpy(error.argument + take, "\xE2\x80\xA6", 3);
         take += 3;

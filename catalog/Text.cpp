@@ -14,8 +14,20 @@ TextCheck checkText(const char* text, std::size_t size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t at = 0;
     while (at < size) {
+        // Printable ASCII is nearly all of every catalogue: eight bytes at a
+        // time where none has its top bit set or lies below 0x20 (a test of
+        // all eight, so the byte order of the load does not matter).
+        if (size - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            constexpr std::uint64_t kHighs = 0x8080808080808080u;
+            if (((word | (word - 0x20 * kOnes)) & kHighs) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char lead = bytes[at];
-        // Printable ASCII is nearly all of every catalogue.
         if (lead >= 0x20 && lead < 0x80) {
             ++at;
             continue;

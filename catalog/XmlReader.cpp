@@ -157,6 +157,11 @@ Piece XmlReader::referenceText(std::size_t at) const {
         ++end;
         if (c == ';') break;
     }
+    // Cut short, it still ends at a character's end.
+    while (end < size_ && end > at + 1 &&
+           (static_cast<unsigned char>(bytes_[end]) & 0xC0) == 0x80) {
+        --end;
+    }
     return {at, end - at, false};
 }
 
