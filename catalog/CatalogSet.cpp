@@ -316,6 +316,9 @@ bool CatalogSet::adopt(const char* name, char* bytes, std::size_t size, CatalogE
     std::sort(all + before, all + entries_.size(), earlier);
     std::inplace_merge(all, all + before, all + entries_.size(), earlier);
     nextSequence_ = load.nextSequence;
+    // The array grew by doubling: what the catalogues hold is what stays.
+    entries_.shrinkToFit();
+    load.decoded.shrinkToFit();
     Held held;
     held.bytes = bytes;
     held.size = size;

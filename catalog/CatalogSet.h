@@ -51,9 +51,11 @@
 //   are offsets into these bytes, which are never changed;
 // - for each catalogue, the decoded text of the names whose bytes decoding
 //   changes (a reference such as "&amp;", a folded line end);
-// - one array of the entries of all catalogues (about 100 bytes each),
-//   sorted by CRC-32 and then by the order of loading, capped at
-//   kMaxEntries, past which a load fails with kTooManyEntries.
+// - one array of the entries of all catalogues (112 bytes each on a 64-bit
+//   target), sorted by CRC-32 and then by the order of loading; it grows by
+//   doubling while a catalogue loads and is cut to its size after. It is
+//   capped at kMaxEntries, past which a load fails with kTooManyEntries.
+// A software list of 50 MB and 139,000 entries thus takes 50 MB and 16 MB.
 // Limits of the text: 64 levels of nesting, 32 attributes to an element,
 // 65536 bytes to a name or a value as written, kMaxFileSize to a file.
 #pragma once

@@ -67,6 +67,15 @@ class GrowingArray {
     void truncate(std::size_t count) {
         if (count < size_) size_ = count;
     }
+    // Gives back the room past the last value; where the system will not,
+    // the array stays as it was, which is no fault.
+    void shrinkToFit() {
+        if (size_ == 0 || size_ == capacity_) return;
+        void* shrunk = std::realloc(data_, size_ * sizeof(T));
+        if (shrunk == nullptr) return;
+        data_ = static_cast<T*>(shrunk);
+        capacity_ = size_;
+    }
     // Hands the memory over to the caller, who frees it; the array is left
     // empty.
     T* detach() {

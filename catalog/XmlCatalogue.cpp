@@ -148,10 +148,7 @@ bool XmlCatalogueReader::started() {
     if (inPart_ && depth == 4 && xml_.is(name, "feature")) {
         const XmlReader::Attribute* feature = xml_.find("name");
         if (feature == nullptr || !xml_.is(feature->value, "part_id")) return true;
-        if (!keepAttribute("value", partId_)) return false;
-        // The roms read before it are the part's too.
-        patch(partFirst_, &Entry::partId, partId_);
-        return true;
+        return keepAttribute("value", partId_);
     }
     // A software list's roms lie in the part's dataarea; a datafile's in the game.
     if (xml_.is(name, "rom") && (softwareList_ || depth == 3)) return rom();
@@ -186,6 +183,9 @@ bool XmlCatalogueReader::ended() {
         return true;
     }
     if (inPart_ && depth == 3) {
+        // The feature may come after the roms: each part is patched once,
+        // whatever number of features it gives.
+        patch(partFirst_, &Entry::partId, partId_);
         inPart_ = false;
     } else if (inEntry_ && depth == 2) {
         // The description may come after the roms.

@@ -643,3 +643,27 @@ TEST(CatalogReaderTest, EntityDefinitionsAreNeverExpanded) {
     EXPECT_LT(with, 2 * without + 0.02) << "with " << with << " s, without " << without << " s";
     EXPECT_LT(failing, 2 * without + 0.02);
 }
+
+TEST(CatalogReaderTest, AFeatureAfterEachRomCostsNoMoreThanAnyOtherElement) {
+    // One part of many roms, each followed by a part_id feature, which
+    // names the part's every rom: it must not cost a pass over them each.
+    const auto part = [](const char* feature) {
+        std::string text = "<softwarelist><software name=\"s\"><part name=\"flop1\">";
+        for (std::uint32_t k = 0; k < 15000; ++k) {
+            text += "<rom name=\"r.d88\" size=\"1\" crc=\"" + hex8(k) + "\"/><feature name=\"" +
+                    feature + "\" value=\"Disk " + std::to_string(k) + "\"/>";
+        }
+        return text + "</part></software></softwarelist>";
+    };
+    const std::string partIds = part("part_id");
+    const std::string others = part("compat");
+    CatalogSet set;
+    CatalogError error;
+    ASSERT_TRUE(load(set, partIds, error)) << message(error);
+    ASSERT_EQ(set.entryCount(), 15000u);
+    EXPECT_EQ(toText(set.strings(set.entries()[0]).partId), "Disk 14999");  // the last one given
+    const double withPartIds = fastestLoad(partIds, true);
+    const double withOthers = fastestLoad(others, true);
+    EXPECT_LT(withPartIds, 2 * withOthers + 0.02)
+        << "part_id " << withPartIds << " s, others " << withOthers << " s";
+}
