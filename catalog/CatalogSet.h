@@ -11,6 +11,7 @@
 //   <rom name size crc sha1 status>. A comment inside a <software> that
 //   reads as a rom (`<!--rom name="x.d88" size="697696" crc="…" sha1="…"-->`)
 //   is an entry too, marked combined: the file of all of a title's disks.
+//   (A datafile's game or machine is read for such comments the same way.)
 // - XML datafiles: the root <datafile>, a <header> with <name> and
 //   <description>, then <game name cloneof> or <machine …> holding a
 //   <description> and <rom name size crc md5 sha1 status>.
@@ -176,7 +177,9 @@ class CatalogSet {
     std::uint32_t maxEntries() const { return maxEntries_; }
     CatalogueInfo catalogue(std::uint32_t index) const;
 
-    // Every entry, sorted by CRC-32 and then by the order of loading.
+    // Every entry, sorted by CRC-32 and then by the order of loading. The
+    // pointers here and in a Lookup hold until the next load or clear; the
+    // texts that strings() gives, as long as their catalogue is held.
     const Entry* entries() const { return entries_.data(); }
     Lookup lookUp(const ImageDigests& image) const;
     EntryStrings strings(const Entry& entry) const;

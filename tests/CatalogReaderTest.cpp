@@ -283,6 +283,18 @@ TEST(CatalogReaderTest, CombinedEntriesAreCommentsThatReadAsRoms) {
                                 }));
     EXPECT_EQ(hexOf(set.entries()[0].sha1, 20), sha1);
     EXPECT_FALSE(set.entries()[1].hasSha1);
+
+    // A datafile's game is read for them the same way.
+    CatalogSet datafile;
+    ASSERT_TRUE(load(datafile,
+                     "<datafile><game name=\"g\"><!--rom name=\"all.d88\" size=\"2\" "
+                     "crc=\"00000005\"--></game></datafile>",
+                     error))
+        << message(error);
+    ASSERT_EQ(datafile.entryCount(), 1u);
+    EXPECT_EQ(
+        describe(datafile, datafile.entries()[0]),
+        "(null) | g | (null) | (null) | (null) | (null) | all.d88 | 00000005 2 good combined");
 }
 
 TEST(CatalogReaderTest, LeavesOutRomsWithoutACrcAndReadsEmptyTexts) {
