@@ -231,9 +231,10 @@ bool CatalogSet::load(const char* path, CatalogError& error) {
         setError(error, path, Reason::kCannotOpen, opened);
         return false;
     }
-    const std::int64_t size = file.size();
+    int sizeError = 0;
+    const std::int64_t size = file.length(sizeError);
     if (size < 0) {
-        setError(error, path, Reason::kCannotRead, 0);
+        setError(error, path, Reason::kCannotRead, sizeError);
         return false;
     }
     if (static_cast<std::uint64_t>(size) > kMaxFileSize) {
