@@ -211,23 +211,13 @@ TEST_F(D88SplitToolTest, ExistingFilesAreRefusedAndTheOthersWritten) {
     const std::string input = inputs.put("disk.d88", concat(disks));
     const Bytes old = {'o', 'l', 'd'};
     work.put("disk.1.d88", old);
-    const bool links = !crlfTextStreams();
-    if (links) {
-        ASSERT_EQ(::symlink("nowhere", work.file("disk.2.d88").c_str()), 0);
-    }
+    ASSERT_EQ(::symlink("nowhere", work.file("disk.2.d88").c_str()), 0);
     const RunResult result = split({input});
     EXPECT_EQ(result.status, 1);
-    std::string refused =
-        "d88split: cannot create disk.1.d88: it exists (--force writes over it)\n";
-    if (links) {
-        refused += "d88split: cannot create disk.2.d88: it exists (--force writes over it)\n";
-    }
-    EXPECT_EQ(result.err, refused);
-    std::string expected = wroteLine(0, 0, "disk.0.d88", disks[0].size());
-    if (!links) {
-        expected += wroteLine(2, disks[0].size() + disks[1].size(), "disk.2.d88", disks[2].size());
-    }
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err,
+              "d88split: cannot create disk.1.d88: it exists (--force writes over it)\n"
+              "d88split: cannot create disk.2.d88: it exists (--force writes over it)\n");
+    EXPECT_EQ(result.out, wroteLine(0, 0, "disk.0.d88", disks[0].size()));
     EXPECT_TRUE(sameBytes(readFile(work.file("disk.0.d88")), disks[0]));
     EXPECT_EQ(readFile(work.file("disk.1.d88")), old);
     EXPECT_FALSE(std::filesystem::exists(work.file("nowhere")));
@@ -253,7 +243,6 @@ TEST_F(D88SplitToolTest, ForceWritesOverExistingFiles) {
 // that file, through a hard or a symbolic link, is never written, with
 // --force or without; the other parts are written from the unchanged file.
 TEST_F(D88SplitToolTest, NeverWritesOverTheD88File) {
-    if (crlfTextStreams()) GTEST_SKIP() << "links made here are no links for a Windows build";
     const std::vector<Bytes> disks = threeDisks();
     const Bytes whole = concat(disks);
     for (const bool hard : {true, false}) {
