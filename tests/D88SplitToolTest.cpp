@@ -321,6 +321,12 @@ TEST_F(D88SplitToolTest, PipesAndSocketsAreRefusedAtOnce) {
     }
 }
 
+// The line of a file of `size` bytes, too few for a header.
+std::string noImage(const std::string& size) {
+    return "no disk image: the file's " + size +
+           " bytes are fewer than a disk header's 688: nothing written\n";
+}
+
 // What is not written is said: an image that starts where an earlier one
 // does, an image whose header is all zero bytes, and bytes after the last
 // image. A header of zero bytes but one is a disk's, and is written.
@@ -367,13 +373,8 @@ TEST_F(D88SplitToolTest, WhatIsNotWrittenIsSaid) {
              wroteLine(1, small.size(), "disk.1.d88", 688) + "images 2 to 63 at offset " + n +
              ": not written: they start where image 1 does\n"},
         {"a chain that leads back", concat({small, back}), alternating},
-        {"no image", Bytes(100, 0x20),
-         "no disk image: the file's 100 bytes are fewer than a disk header's 688: nothing "
-         "written\n"},
-        {"an empty file",
-         {},
-         "no disk image: the file's 0 bytes are fewer than a disk header's 688: nothing "
-         "written\n"},
+        {"no image", Bytes(100, 0x20), noImage("100")},
+        {"an empty file", {}, noImage("0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
