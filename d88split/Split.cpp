@@ -96,8 +96,9 @@ RunCheck checkRunsOfImage0(D88Reader& reader) {
                 D88Reader::SectorStatus::kFound) {
                 break;  // the file changed under the run: nothing to tell
             }
-            if (record.offset + kSectorHeaderSize + bytes > imageEnd)
+            if (record.offset + kSectorHeaderSize + bytes > imageEnd) {
                 past = {&entry, track, record};
+            }
             taken += bytes;
             stepRun(track, c, h, r);
         }

@@ -93,7 +93,8 @@ D88SPLIT_PRINTF void say(const char* form, ...) {
     failed = true;
 }
 
-long long wide(std::int64_t value) {
+// A 64-bit count or offset, for %lld.
+long long lld(std::int64_t value) {
     return static_cast<long long>(value);
 }
 
@@ -126,13 +127,14 @@ void writePart(const Image& image, bool force, const char* input) {
         } else {
             report(words::kCannotWrite, part, writeReason(copy.writeError));
         }
-        if (const int error = out.discard(part))
+        if (const int error = out.discard(part)) {
             report(words::kCannotRemove, part, writeReason(error));
+        }
         return;
     }
-    say(words::kWritten, image.index, wide(image.offset), part, wide(copy.bytes), part);
+    say(words::kWritten, image.index, lld(image.offset), part, lld(copy.bytes), part);
     if (copy.bytes < image.extent) {
-        warn(words::kCutShort, image.index, part, wide(copy.bytes), wide(image.extent));
+        warn(words::kCutShort, image.index, part, lld(copy.bytes), lld(image.extent));
     }
 }
 
@@ -142,7 +144,7 @@ void warnOfRunsPastEnd(const RunCheck& check, const char* input) {
         const RunPastEnd& run = check.runs[k];
         const D88Reader::SectorRecord& at = run.record;
         warn(words::kRunPastEnd, run.entry->fileName, at.c, at.h, at.r, at.n, run.trackIndex,
-             wide(at.offset), names.part(0), run.entry->fileName, input);
+             lld(at.offset), names.part(0), run.entry->fileName, input);
     }
 }
 
@@ -200,7 +202,7 @@ int run(int argc, const char* const* argv) {
     }
     const std::int32_t count = reader.getImageCount();
     if (count == 0) {
-        say(words::kNoImage, wide(reader.getFileSize()));
+        say(words::kNoImage, lld(reader.getFileSize()));
         return failed ? 1 : 0;
     }
     if (directory != nullptr) {
@@ -240,18 +242,18 @@ int run(int argc, const char* const* argv) {
                     ++last;
                 }
                 if (last == k) {
-                    say(words::kRepeat, k, wide(image.offset), image.sameAs);
+                    say(words::kRepeat, k, lld(image.offset), image.sameAs);
                 } else {
-                    say(words::kRepeats, k, last, wide(image.offset), image.sameAs);
+                    say(words::kRepeats, k, last, lld(image.offset), image.sameAs);
                 }
                 k = last;
                 break;
             }
             case ImageKind::kZeroHeader:
-                say(words::kZeroHeader, k, wide(image.offset));
+                say(words::kZeroHeader, k, lld(image.offset));
                 break;
             case ImageKind::kHeaderGone:
-                report(words::kHeaderGone, k, wide(image.offset));
+                report(words::kHeaderGone, k, lld(image.offset));
                 break;
             case ImageKind::kReadError:
                 report(words::kCannotReadPart, path, readReason(image.readError), names.part(k));
@@ -262,7 +264,7 @@ int run(int argc, const char* const* argv) {
 
     const std::int64_t end = chainEnd(images, count);
     const std::int64_t size = reader.getFileSize();
-    if (chainWhole && end < size) say(words::kTail, wide(end), wide(size - 1), wide(size - end));
+    if (chainWhole && end < size) say(words::kTail, lld(end), lld(size - 1), lld(size - end));
     return failed ? 1 : 0;
 }
 
