@@ -157,20 +157,20 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 void KeptHashes::clear() {
-    for (Kept& image : images_) image.kept = false;
+    for (Kept& entry : images_) entry.kept = false;
 }
 
-const ImageHashes* KeptHashes::find(const ImageFacts& image) const {
-    if (image.index < 0 || image.index >= d88::kMaxImages) return nullptr;
-    const Kept& k = images_[image.index];
-    const bool same = k.kept && k.offset == image.offset && k.extent == image.extent &&
-                      k.bytesInFile == image.bytesInFile;
+const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return nullptr;
+    const Kept& k = images_[facts.index];
+    const bool same = k.kept && k.offset == facts.offset && k.extent == facts.extent &&
+                      k.bytesInFile == facts.bytesInFile;
     return same ? &k.hashes : nullptr;
 }
 
-void KeptHashes::keep(const ImageFacts& image) {
-    if (image.index < 0 || image.index >= d88::kMaxImages) return;
-    images_[image.index] = {true, image.offset, image.extent, image.bytesInFile, image.hashes};
+void KeptHashes::keep(const ImageFacts& facts) {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return;
+    images_[facts.index] = {true, facts.offset, facts.extent, facts.bytesInFile, facts.hashes};
 }
 
 }  // namespace d88list
