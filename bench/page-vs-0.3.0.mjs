@@ -27,7 +27,7 @@ async function timeOnce(url) {
   const started = performance.now();
   await choose(page, disk);
   // The page is finished when its images are listed.
-  await page.waitForSelector("#images tbody tr");
+  await page.waitForSelector("#images tbody tr", { state: "attached" });
   const ms = performance.now() - started;
   await context.close();
   return ms;
