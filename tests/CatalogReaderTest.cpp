@@ -647,13 +647,15 @@ TEST(CatalogReaderTest, EntityDefinitionsAreNeverExpanded) {
     EXPECT_STREQ(error.argument, "&lol9;");
 
     // And the time: a megabyte of definitions costs what a megabyte of the
-    // catalogue's own text costs, at most, so the two load in the same time
-    // within the noise of a shared machine.
+    // catalogue's own text costs, at most, so the two load in about the same
+    // time. The bound leaves room for a loaded machine or an emulator (CI runs
+    // this under qemu, beside other tests); any expansion would cost
+    // thousands of times as much.
     const double without = fastestLoad(body, true);
     const double with = fastestLoad(laughs, true);
     const double failing = fastestLoad(referenced, false);
-    EXPECT_LT(with, 2 * without + 0.02) << "with " << with << " s, without " << without << " s";
-    EXPECT_LT(failing, 2 * without + 0.02);
+    EXPECT_LT(with, 4 * without + 0.1) << "with " << with << " s, without " << without << " s";
+    EXPECT_LT(failing, 4 * without + 0.1);
 }
 
 TEST(CatalogReaderTest, AFeatureAfterEachRomCostsNoMoreThanAnyOtherElement) {
