@@ -210,6 +210,10 @@ void putWords(Lines& lines, const char* separator, Phrase& phrase) {
 
 void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
+    lines_.begin(0, 2);
+    putSummary(phrase_.out(), cuts, layout);
+    putWords(lines_, "", phrase_);
+    lines_.end();
     lines_.begin(0, 4);
     lines_.piece("", "file \"");
     text::putPath(phrase_.out().textSink(), file.path, text::Escapes::kText);
@@ -260,7 +264,13 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
             }
             putStopReason(p, cut);
         } else {
-            p.put(": written, ");
+            p.put(": ");
+            p.put(verdictKey(cut.verdict));
+            p.put(": ");
+            if (cut.verdict == Verdict::kIncomplete) {
+                putVerdictText(p, cut);
+                p.put("; ");
+            }
             if (cut.reason == StopReason::kNone) p.put("all ");
             p.putNumber(cut.sectorsRead);
             p.put(" of ");
@@ -302,6 +312,19 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
         if (cut.firstMissing && layout.known) {
             lines_.begin(6, 6);
             putLayoutHint(p, layout, entry);
+            putWords(lines_, "", phrase_);
+            lines_.end();
+        }
+        for (int i = 0; i < cut.layoutWarningCount; ++i) {
+            // One line for each range: the sides of a disk are alike.
+            const LayoutWarning& warning = cut.layoutWarnings[i];
+            if (i > 0 && warning.firstR == cut.layoutWarnings[i - 1].firstR &&
+                warning.lastR == cut.layoutWarnings[i - 1].lastR) {
+                continue;
+            }
+            lines_.begin(6, 8);
+            p.put("warning: ");
+            putLayoutWarning(p, warning, entry);
             putWords(lines_, "", phrase_);
             lines_.end();
         }

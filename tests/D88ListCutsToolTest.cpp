@@ -39,9 +39,9 @@ std::vector<CutCase> cutCases() {
     return {
         {"every sector in full",
          standardDisk().build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "", ""}},
         {"the first sector of every run missing",
          standardDisk(40, 5, {{24, 0, 1}, {4, 0, 4}, {28, 0, 1}}).build(),
@@ -54,49 +54,55 @@ std::vector<CutCase> cutCases() {
          standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
          {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
           "1024",
-          "  CB: written, 1 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "  CB: incomplete: 1 of 4 sectors on the disk, the rest zero bytes; 1 of 4 sectors read, "
+          "starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 0 5 3 (track 8): no such sector on the track; filler: bytes 1024 "
           "to 4095 are zero bytes",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"short sector", "no sector", ""}},
         {"a run that ends after its first sector",
          standardDisk(40, 5, {{24, 0, 2}}).build(),
-         {"  OP: written, 1 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+         {"  OP: incomplete: 1 of 12 sectors on the disk, the rest zero bytes; 1 of 12 sectors read, "
+          "starting at sector 24 0 1 3 (track 48); the run "
           "stopped at sector 24 0 2 3 (track 48): no such sector on the track; filler: bytes 1024 "
           "to 12287 are zero bytes",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"no sector", "", ""}},
         {"CB's run ends at the side change, over OP's bytes",
          standardDisk(40, 5, {{4, 1, 1}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: incomplete: 2 of 4 sectors on the disk, the rest left over from OP; 2 of 4 sectors "
+          "read, starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
           "to 4095 are left by OP",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "no sector", ""}},
         {"ED's half sector, then OP's bytes",
          standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 6 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 6 of 12 sectors on the disk, the rest left over from OP; 6 of 12 "
+          "sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 1 2 3 (track 57): the sector holds 512 bytes, fewer than 1024; "
           "bytes 6144 to 6655 are that sector's; filler: bytes 6656 to 12287 are left by OP"},
          {"", "", "short sector"}},
         {"a side of the image missing, under CB's and OP's bytes",
          standardDisk(40, 5, {{28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 5 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 5 of 12 sectors on the disk, the rest left over from OP; 5 of 12 "
+          "sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 1 1 3 (track 57): image 0 has no track 57; filler: bytes 5120 to "
           "12287 are left by OP"},
          {"", "", "no track"}},
         // The filler names the latest earlier run that placed bytes there.
         {"ED's run ends after one sector, under CB's and OP's bytes",
          standardDisk(40, 5, {{28, 0, 2}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 1 of 12 sectors on the disk, the rest left over from earlier files; "
+          "1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 0 2 3 (track 56): no such sector on the track; filler: bytes 1024 "
           "to 4095 are left by CB, bytes 4096 to 12287 are left by OP"},
          {"", "", "no sector"}},
@@ -104,28 +110,30 @@ std::vector<CutCase> cutCases() {
         // the later's rest: no part of it is "left by OP".
         {"OP's and CB's runs each end after two sectors",
          standardDisk(40, 5, {{24, 0, 3}, {4, 1, 1}}).build(),
-         {"  OP: written, 2 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+         {"  OP: incomplete: 2 of 12 sectors on the disk, the rest zero bytes; 2 of 12 sectors "
+          "read, starting at sector 24 0 1 3 (track 48); the run "
           "stopped at sector 24 0 3 3 (track 48): no such sector on the track; filler: bytes 2048 "
           "to 12287 are zero bytes",
-          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "  CB: incomplete: 2 of 4 sectors on the disk, the rest zero bytes; 2 of 4 sectors read, "
+          "starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
           "to 4095 are zero bytes",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"no sector", "no sector", ""}},
         // The record is whole: it is stored short, the file's end is not to blame.
         {"a first sector of 512 bytes, the last bytes of the file",
          cutTo(standardDisk(40, 5, {}, {{24, 0, 1}}).build(), trackStart(48) + 16 + 512),
          {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
           "1024",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
           "  ED: not written: sector 28 0 1 3 (track 56): the file ends before this sector's "
           "record"},
          {"short sector", "", "file end"}},
         // The track's last record ends the lookup, whatever the file holds of its data.
         {"ED's first sector missing from a track whose last record the file cuts off",
          cutTo(standardDisk(40, 5, {{28, 0, 1}}).build(), trackStart(56) + 3 * 1040 + 16 + 500),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
           "  ED: not written: sector 28 0 1 3 (track 56): no such sector on the track " + hint},
          {"", "", "no sector"}},
         {"no image",
@@ -149,7 +157,7 @@ TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
         const std::vector<std::string> all = joinedLines(text.out);
         const auto heading =
             std::find(all.begin(), all.end(), "cuts from image 0, sectors R 1 to 5 on each side:");
-        ASSERT_LT(heading - all.begin(), 4);
+        ASSERT_LT(heading - all.begin(), 5);
         ASSERT_GE(all.end() - heading, 4);
         EXPECT_EQ(std::vector<std::string>(heading + 1, heading + 4), c.lines);
         for (const std::string& line : lines(text.out)) EXPECT_LE(line.size(), 100u) << line;
@@ -188,8 +196,14 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
     const std::string disk = dir.put("disk.d88", standardDisk(40, 5, {}, {{28, 1, 2}}).build());
     const Json ed = parseJson(d88list({"--json", disk}, dir.path()).out)["cuts"][2];
     EXPECT_EQ(ed, Json::parse(R"({"output": "ED", "track": 56, "first": [28, 0, 1, 3],
-        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true, "refusal": null,
-        "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"}, "warnings": [],
+        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true,
+        "verdict": "incomplete", "verdictText": "6 of 12 sectors on the disk, the rest left over from OP",
+        "refusal": null, "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
+        "sectors": [{"track": 56, "index": 0, "bytes": 1024}, {"track": 56, "index": 1, "bytes": 1024},
+                    {"track": 56, "index": 2, "bytes": 1024}, {"track": 56, "index": 3, "bytes": 1024},
+                    {"track": 56, "index": 4, "bytes": 1024}, {"track": 57, "index": 0, "bytes": 1024},
+                    {"track": 57, "index": 1, "bytes": 512}],
+        "warnings": [],
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
 }
 
@@ -327,7 +341,7 @@ TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
     EXPECT_FALSE(readFile(work.file("OP")).empty());
 
     const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(edRead, false));
-    EXPECT_EQ(lines(text.out)[4],
+    EXPECT_EQ(lines(text.out)[5],
               "  ED: not written: sector 28 0 1 3 (track 56): a read of the file failed");
 }
 

@@ -143,7 +143,7 @@ std::vector<FactCase> factCases() {
                  "text": "FM (single density)"}])json"));
              EXPECT_EQ(json["cuts"][1]["warnings"], Json::array());
              EXPECT_TRUE(contains(listing,
-                                  "  OP: written, all 12 of 12 sectors read, starting at sector "
+                                  "  OP: complete: all 12 of 12 sectors read, starting at sector "
                                   "24 0 1 3 (track 48) warning: sector 24 0 3 3: data CRC error, "
                                   "its bytes may be wrong warning: sector 24 0 4 3: a "
                                   "deleted-data mark warning: sector 24 1 1 3: FM (single "

@@ -57,7 +57,7 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
         "4096 to 5095\n"
         "      are that sector's; filler: bytes 5096 to 12287 are zero bytes\n"
         "      warning: sector 24 0 2 3: a deleted-data mark\n"
-        "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)\n"
+        "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)\n"
         "      warning: sector 4 1 1 3: data CRC error, its bytes may be wrong\n"
         "  ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56\n"
         "      this image's tracks hold 5 sectors of 1024 bytes (N 3, R 1-5); quorbel reads "
