@@ -318,7 +318,11 @@ void putVerdictText(Output& out, const CutFacts& cut) {
         return;
     }
     if (cut.verdict == Verdict::kIncomplete) {
-        out.put("some sectors may not hold the disk's own bytes");
+        bool status = false;
+        for (int i = 0; i < cut.warningCount; ++i)
+            status = status || cut.warnings[i].record.status != 0;
+        out.put(status ? "a sector's status says its bytes may be wrong"
+                       : "a sector was found outside its own track");
         return;
     }
     out.put("all ");

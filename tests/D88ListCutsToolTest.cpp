@@ -62,7 +62,8 @@ std::vector<CutCase> cutCases() {
          {"short sector", "no sector", ""}},
         {"a run that ends after its first sector",
          standardDisk(40, 5, {{24, 0, 2}}).build(),
-         {"  OP: incomplete: 1 of 12 sectors on the disk, the rest zero bytes; 1 of 12 sectors read, "
+         {"  OP: incomplete: 1 of 12 sectors on the disk, the rest zero bytes; 1 of 12 sectors "
+          "read, "
           "starting at sector 24 0 1 3 (track 48); the run "
           "stopped at sector 24 0 2 3 (track 48): no such sector on the track; filler: bytes 1024 "
           "to 12287 are zero bytes",
@@ -72,7 +73,8 @@ std::vector<CutCase> cutCases() {
         {"CB's run ends at the side change, over OP's bytes",
          standardDisk(40, 5, {{4, 1, 1}}).build(),
          {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: incomplete: 2 of 4 sectors on the disk, the rest left over from OP; 2 of 4 sectors "
+          "  CB: incomplete: 2 of 4 sectors on the disk, the rest left over from OP; 2 of 4 "
+          "sectors "
           "read, starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
           "to 4095 are left by OP",
