@@ -210,7 +210,7 @@ void putWords(Lines& lines, const char* separator, Phrase& phrase) {
 
 void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
-    lines_.begin(0, 2);
+    lines_.begin(0, 4);
     putSummary(phrase_.out(), cuts, layout);
     putWords(lines_, "", phrase_);
     lines_.end();

@@ -21,6 +21,10 @@ struct CutCase {
     std::vector<std::string> reasons;  // the JSON stop reason of each cut; "" for null
 };
 
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // `bytes` up to `size`, where the file ends.
 Bytes cutTo(Bytes bytes, std::size_t size) {
     bytes.resize(size);
@@ -388,3 +392,96 @@ TEST(D88ListCutsToolTest, EachRunIsJudgedOnItsOwnAfterAReadError) {
 }
 
 }  // namespace
+
+// Each cut's verdict, the summary line that comes first, and in the JSON the
+// records each run read and the layout warnings, on the disks people meet.
+TEST(D88ListCutsToolTest, VerdictsAndTheSummarySayWhatEachFileIs) {
+    std::vector<SectorRecord> side512;
+    for (int r = 1; r <= 18; ++r)
+        side512.push_back(sector(24, 0, static_cast<std::uint8_t>(r), 2, 18));
+    D88ImageBuilder small;
+    for (int track = 0; track < 80; ++track) {
+        std::vector<SectorRecord> side = side512;
+        for (SectorRecord& record : side) {
+            record.c = static_cast<std::uint8_t>(track / 2);
+            record.h = static_cast<std::uint8_t>(track % 2);
+        }
+        small.track(track, side);
+    }
+    const struct {
+        const char* what;
+        Bytes disk;
+        std::string summary;
+        std::vector<std::string> verdicts;
+        std::vector<std::size_t> layoutWarnings;  // of each cut
+    } cases[] = {
+        {"the standard disk",
+         standardDisk(40).build(),
+         "quorbel writes all three files from this disk, complete.",
+         {"complete", "complete", "complete"},
+         {0, 0, 0}},
+        {"a disk cut short inside OP's run",
+         cutTo(standardDisk(40).build(), trackStart(48) + 7 * 1040),
+         "quorbel writes OP and CB; OP is incomplete. ED is not written.",
+         {"incomplete", "complete", "not written"},
+         {0, 0, 0}},
+        {"8 sectors of 1024 bytes on each side",
+         standardDisk(77, 8).build(),
+         "quorbel writes all three files from this disk; OP, CB and ED are incomplete.",
+         {"incomplete", "incomplete", "incomplete"},
+         {2, 1, 2}},
+        {"512-byte sectors",
+         small.build(),
+         "Nothing to write: this disk has 512-byte sectors (18 per track); quorbel needs "
+         "1024-byte sectors R 1 to 5.",
+         {"not written", "not written", "not written"},
+         {0, 0, 0}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir.put("disk.d88", c.disk);
+        const RunResult text = d88list({disk}, dir.path());
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(joinedLines(text.out)[0], c.summary);
+        const Json json = parseJson(d88list({"--json", disk}, dir.path()).out);
+        EXPECT_EQ(json["format"], 3);
+        EXPECT_EQ(json["summary"], c.summary);
+        for (std::size_t row = 0; row < 3; ++row) {
+            const Json& cut = json["cuts"][row];
+            EXPECT_EQ(cut["verdict"], c.verdicts[row]) << row;
+            std::size_t layout = 0;
+            for (const Json& warning : cut["warnings"]) layout += warning["kind"] == "layout";
+            EXPECT_EQ(layout, c.layoutWarnings[row]) << row;
+        }
+        expectQuorbelAgrees(disk, json["cuts"]);
+    }
+
+    // OP's run on the cut disk: the records it read, all of track 48 and two
+    // of track 49; the file ends before the third's record, which gave nothing.
+    const std::string cut =
+        dir.put("cut.d88", cutTo(standardDisk(40).build(), trackStart(48) + 7 * 1040));
+    const Json op = parseJson(d88list({"--json", cut}, dir.path()).out)["cuts"][0];
+    Json sectors = Json::array();
+    for (int k = 0; k < 7; ++k) {
+        sectors.push_back({{"track", 48 + k / 5}, {"index", k % 5}, {"bytes", 1024}});
+    }
+    EXPECT_EQ(op["sectors"], sectors);
+    EXPECT_EQ(op["verdictText"], "7 of 12 sectors on the disk, the rest zero bytes");
+    EXPECT_TRUE(contains(d88list({cut}, dir.path()).out,
+                         "  OP: incomplete: 7 of 12 sectors on the disk, the rest zero bytes; "));
+
+    // Past R 5 of each side the run goes on to the next: R 6 to 8 are in no file.
+    const std::string eight = dir.put("eight.d88", standardDisk(77, 8).build());
+    const Json ed = parseJson(d88list({"--json", eight}, dir.path()).out)["cuts"][2];
+    EXPECT_EQ(ed["warnings"][0],
+              Json::parse(R"({"kind": "layout", "track": 56, "n": 3, "firstR": 1, "lastR": 8,
+                  "text": "this disk has sectors R 1 to 8 on each side; quorbel takes R 1 to 5 and goes on to the next side, so R 6 to 8 are not in ED"})"));
+    EXPECT_EQ(ed["warnings"][1]["track"], 57);
+    const std::string listing = d88list({eight}, dir.path()).out;
+    EXPECT_TRUE(contains(
+        listing,
+        "      warning: this disk has sectors R 1 to 8 on each side; quorbel takes R 1 to 5 and "
+        "goes on to\n        the next side, so R 6 to 8 are not in OP\n  CB:"))
+        << listing;
+}

@@ -81,7 +81,7 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
     EXPECT_EQ(
         result.out,
         "Nothing to write: this disk has 256-byte sectors (2 per track); quorbel needs 1024-byte "
-        "sectors R 1\n  to 5.\n"
+        "sectors R 1\n    to 5.\n"
         "file \"" +
             dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
             " bytes\n"
