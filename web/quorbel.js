@@ -173,7 +173,8 @@ function examine(size) {
 // format-1 document (no "format" key) lacks some facts; they stay null, and
 // the page leaves out what it would render from them.
 function normalize(doc) {
-  const format = doc.format === 2 ? 2 : 1;
+  // Format 3 adds to format 2: the verdicts, the summary and the records each run read.
+  const format = doc.format === 3 ? 3 : doc.format === 2 ? 2 : 1;
   const images = (doc.images || []).map((image) => ({
     ...image,
     sameAs: image.sameAs ?? null,
@@ -192,11 +193,14 @@ function normalize(doc) {
     output: cut.output ?? cut.file,
     refusal: cut.refusal ?? null,
     stop: cut.stop ?? null,
-    warnings: format === 2 ? cut.warnings || [] : null,
+    verdict: cut.verdict ?? null,
+    verdictText: cut.verdictText ?? null,
+    warnings: format >= 2 ? cut.warnings || [] : null,
     filler: cut.filler || [],
   }));
   return {
     format,
+    summary: doc.summary ?? null,
     file: doc.file,
     fileSize: doc.fileSize ?? null,
     looksLikeD88: typeof doc.looksLikeD88 === "boolean" ? doc.looksLikeD88 : null,
@@ -250,6 +254,9 @@ const words = {
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
     written: "written",
     notWritten: "not written",
+    verdicts: { complete: "complete", incomplete: "incomplete", "not written": "not written" },
+    details: "Details",
+    layoutWarning: (warning) => `warning: ${warning.text}`,
     download: (name) => `Download ${name}`,
     allRead: (n, m, at) => `all ${n} of ${m} sectors read, starting at ${at}`,
     someRead: (n, m, at) => `${n} of ${m} sectors read, starting at ${at}`,
@@ -262,7 +269,7 @@ const words = {
     inputFile: (name) => `${name} is the D88 file itself`,
     sentence: (parts) => parts.join("; "),
     readError: "a read of the file failed during the run: quorbel writes no file and reports it",
-    noFileWritten: "No file is written; a file of this name stays as it was.",
+    noFileWritten: "No file is written: there is nothing to download.",
     warning: (s, parts) => `warning: sector ${s.join(" ")}: ${parts.join(", ")}`,
     deletedMark: "a deleted-data mark",
     deletedOther: (v) => `deleted mark 0x${hex2(v)}`,
@@ -360,6 +367,9 @@ const words = {
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
     written: "書き出します",
     notWritten: "書き出しません",
+    verdicts: { complete: "書き出します（完全）", incomplete: "書き出します（不完全）", "not written": "書き出しません" },
+    details: "詳細",
+    layoutWarning: (warning) => `警告: このディスクの各面にはセクタ R ${warning.firstR} ～ ${warning.lastR} があります。quorbel は R 1 ～ 5 を読むと次の面に進むため、R 1 ～ 5 以外のセクタは切り出すファイルに入りません`,
     download: (name) => `${name} をダウンロード`,
     allRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタすべてを読みました`,
     someRead: (n, m, at) => `${at} から ${m} セクタ中 ${n} セクタを読みました`,
@@ -372,7 +382,7 @@ const words = {
     inputFile: (name) => `${name} は読んでいる D88 ファイルそのものです`,
     sentence: (parts) => parts.join("。") + "。",
     readError: "並びを読む途中でファイルの読み出しに失敗しました。quorbel はファイルを書き出さず、エラーを報告します",
-    noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
+    noFileWritten: "ファイルは書き出さないため、ダウンロードするものはありません。",
     warning: (s, parts) => `警告: セクタ ${s.join(" ")}: ${parts.join("、")}`,
     deletedMark: "削除データマーク",
     deletedOther: (v) => `削除マーク 0x${hex2(v)}`,
@@ -661,6 +671,7 @@ function verdictDetail(cut) {
 // Japanese the same parts in Japanese.
 function warningText(warning) {
   const w = t();
+  if (warning.kind === "layout") return w.layoutWarning(warning);
   if (state.language === "en" && typeof warning.text === "string") return w.warning(warning.sector, [warning.text]);
   const parts = [];
   if (warning.status) parts.push(statusName(state.language, warning.status));
@@ -680,22 +691,36 @@ function renderCuts() {
   const list = $("cuts");
   list.replaceChildren();
   $("cuts-intro").textContent = w.cutsIntro;
+  // d88list's summary line, in its own words, above the boxes.
+  const summary = $("cuts-summary");
+  const said = r.facts && r.facts.summary;
+  summary.hidden = !said;
+  summary.textContent = said || "";
+  if (said) summary.lang = "en";
   const image0 = r.facts && r.facts.images[0];
   for (const cut of r.cuts) {
     const facts = cutFacts(cut.name);
     const written = cut.action === 0;
+    // The verdict as d88list decides it; from quorbel's action alone where the facts have none.
+    const verdict = facts && facts.verdict ? facts.verdict : written ? null : "not written";
+    const word = verdict ? w.verdicts[verdict] : w.written;
     const item = element("li", { class: written ? "written" : "not-written", "data-cut": cut.name });
+    if (verdict) item.dataset.verdict = verdict.replace(" ", "-");
     const head = element("p", {}, element("span", { class: "name", text: cut.name }), ": ",
-                         element("strong", { text: written ? w.written : w.notWritten }));
+                         element("strong", { text: word }));
+    if (facts && facts.verdictText && state.language === "en") head.append(`: ${facts.verdictText}`);
     item.append(head);
     if (facts) {
+      // The technical detail folds away under the plain sentence.
+      const more = element("details", { class: "detail" }, element("summary", { text: w.details }));
       const detail = w.sentence(verdictDetail(facts));
-      if (detail) item.append(element("p", { class: "detail", text: detail }));
+      if (detail) more.append(element("p", { class: "detail", text: detail }));
+      if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
+        more.append(element("p", { class: "detail", text: w.layout(image0.layout) }));
+      }
+      item.append(more);
       for (const warning of facts.warnings || []) {
         item.append(element("p", { class: "warning", text: warningText(warning) }));
-      }
-      if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
-        item.append(element("p", { class: "detail", text: w.layout(image0.layout) }));
       }
     } else if (cut.action === 2) {
       item.append(element("p", { class: "detail", text: w.readError }));
