@@ -449,15 +449,7 @@ void TextView::image(const ImageFacts& image) {
     }
     p.put(", disk size ");
     p.putNumber(image.diskSize);
-    if (image.bytesInFile == image.extent) {
-        p.put(", all in the file");
-    } else if (image.bytesInFile >= 0) {
-        p.put(", cut short: ");
-        p.putNumber(image.bytesInFile);
-        p.put(" of ");
-        p.putNumber(image.extent);
-        p.put(" bytes in the file");
-    }
+    putImageInFile(p, image);
     putWords(lines_, " ", phrase_);
     lines_.end();
     for (int i = 0; i < image.remarkCount; ++i) {

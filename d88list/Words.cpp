@@ -418,4 +418,21 @@ void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& la
     }
 }
 
+void putImageInFile(Output& out, const ImageFacts& image) {
+    if (image.bytesInFile < 0) return;
+    // A disk size below the header's own size spans the header all the same:
+    // the file holding that much is no image all in it.
+    const bool belowHeader = image.extent != image.diskSize;
+    if (image.bytesInFile == image.extent) {
+        out.put(belowHeader ? ", below its own header; the header is in the file"
+                            : ", all in the file");
+        return;
+    }
+    out.put(", cut short: ");
+    out.putNumber(image.bytesInFile);
+    out.put(" of ");
+    out.putNumber(image.extent);
+    out.put(" bytes in the file");
+}
+
 }  // namespace d88list

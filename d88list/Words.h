@@ -36,6 +36,9 @@ void putLayoutWarning(Output& out, const LayoutWarning& warning, const CutEntry&
 // The one plain line that says what quorbel makes of the file, with its
 // full stop. `layout` as gatherCuts decides it.
 void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& layout);
+// How much of an image the file holds, after its disk size: ", all in the
+// file", ", cut short: ...", nothing where the file's size is unknown.
+void putImageInFile(Output& out, const ImageFacts& image);
 // The layout hint of a cut whose first sector is missing.
 void putLayoutHint(Output& out, const Layout& layout, const CutEntry& entry);
 

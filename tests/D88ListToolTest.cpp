@@ -202,10 +202,19 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
         ASSERT_EQ(result.status, 0);
-        const std::vector<std::string> all = withoutHashLines(lines(result.out));
+        const std::vector<std::string> all = withoutHashLines(joinedLines(result.out));
         const auto images = std::find(all.begin(), all.end(), c.images);
         ASSERT_NE(images, all.end()) << result.out;
         ASSERT_GT(all.end() - images, 1 + static_cast<std::ptrdiff_t>(c.remarks.size()));
+        // A disk size below the header's own 688 bytes is never "all in the file".
+        const std::string& line = images[1];
+        const std::size_t size = line.find("disk size ");
+        ASSERT_NE(size, std::string::npos) << line;
+        const long long diskSize = std::stoll(line.substr(size + 10));
+        EXPECT_EQ(line.find("all in the file") != std::string::npos,
+                  diskSize >= 688 && line.find("cut short") == std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("below its own header") != std::string::npos, diskSize < 688) << line;
         EXPECT_EQ(std::vector<std::string>(
                       images + 2, images + 2 + static_cast<std::ptrdiff_t>(c.remarks.size())),
                   c.remarks);
