@@ -10,7 +10,7 @@
 #   package, d88.pc, D88Reader(3) in both languages, copyright and changelog.
 
 set(QUORBEL_MAN_DATE ${QUORBEL_RELEASE_DATE})
-set(QUORBEL_PAGES man1/quorbel.1 man1/d88list.1 man3/D88Reader.3)
+set(QUORBEL_PAGES man1/quorbel.1 man1/d88list.1 man1/d88split.1 man3/D88Reader.3)
 set(QUORBEL_DOC_FILES "")  # the configured pages and the changelog, to compress
 foreach(page ${QUORBEL_PAGES})
     get_filename_component(name ${page} NAME)
@@ -160,7 +160,11 @@ in the current directory.
 d88list shows what a D88 file holds: its images, the sector records of every
 track with their sizes and status, and, for each file that quorbel cuts,
 whether it is written and why a run stopped. It can also write a JSON
-document for scripts.")
+document for scripts.
+
+d88split writes each disk image of a D88 file as a D88 file of its own, so
+that quorbel cuts any image of a chain, never writing over an existing file
+unless told to, nor ever over the D88 file.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libd88-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

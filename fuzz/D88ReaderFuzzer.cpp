@@ -190,11 +190,15 @@ class Model {
     }
 
     // The offsets of the headers that listSectors visits, up to `limit`, and
-    // why it ends.
+    // why it ends. `lastHeader` is the offset of the last header the walk
+    // reads, also of one that the file's end cuts short, which is read but
+    // not listed; -1 when it reads none.
     std::int32_t listRecords(std::int32_t track, std::int64_t* offsets, std::int32_t maxCount,
-                             std::int64_t limit, D88Reader::TrackEnd& end) const {
+                             std::int64_t limit, D88Reader::TrackEnd& end,
+                             std::int64_t& lastHeader) const {
         std::int64_t pos = trackStart(track);
         end = D88Reader::TrackEnd::kNoTrack;
+        lastHeader = -1;
         if (pos < 0) return 0;
         for (std::int32_t index = 0; index < maxCount; ++index) {
             // At the limit, the records before it are whole where the file
@@ -203,6 +207,7 @@ class Model {
                 end = pos > size_ ? D88Reader::TrackEnd::kFileEnd : D88Reader::TrackEnd::kLimit;
                 return index;
             }
+            lastHeader = pos;
             if (pos + kSectorHeaderSize > size_) {
                 end = D88Reader::TrackEnd::kFileEnd;
                 return index;
@@ -392,17 +397,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 span = ReadSpan{};  // what the reader held before
                 got = reader.listSectors(track, records, room, &end, limit);
                 reader.setReadObserver(nullptr, nullptr);
-                want = expected.listRecords(track, modelOffsets, room, limit, modelEnd);
+                std::int64_t lastHeader = -1;
+                want = expected.listRecords(track, modelOffsets, room, limit, modelEnd, lastHeader);
                 FUZZ_CHECK(end == modelEnd);
                 for (std::int32_t i = 0; i < got && got == want; ++i) {
                     FUZZ_CHECK(records[i].offset == modelOffsets[i]);
                     FUZZ_CHECK(recordMatches(records[i], expected.data()));
                 }
                 // No byte past the limit is read, but the rest of a header
-                // that starts before it.
+                // that starts before it. That header need not be listed: one
+                // that the file's end cuts short is read to learn that the
+                // track ends there, so the bound comes from the model's walk,
+                // not from the records the reader gave.
                 std::int64_t allowed = limit;
-                if (got > 0 && records[got - 1].offset + kSectorHeaderSize > allowed) {
-                    allowed = records[got - 1].offset + kSectorHeaderSize;
+                if (lastHeader >= 0 && lastHeader + kSectorHeaderSize > allowed) {
+                    allowed = lastHeader + kSectorHeaderSize;
                 }
                 FUZZ_CHECK(span.to <= allowed);
             } else {

@@ -152,6 +152,9 @@ TEST_F(D88ReaderRecordTest, ALimitEndsTheWalkAndNoByteIsReadPastIt) {
     const std::int64_t fileEnd = static_cast<std::int64_t>(file.size());
     const std::string whole = dir.put("chain.d88", file);
     const std::string cut = dir.put("cut.d88", Bytes(file.begin(), file.begin() + at(6) - 10));
+    // The file ends 12 bytes into the third header, 4 past a limit 8 bytes into it.
+    const std::string cutHeader =
+        dir.put("cut-header.d88", Bytes(file.begin(), file.begin() + at(2) + 12));
     struct Case {
         const char* what;
         const std::string& path;
@@ -166,6 +169,10 @@ TEST_F(D88ReaderRecordTest, ALimitEndsTheWalkAndNoByteIsReadPastIt) {
          at(2) + kSectorHeaderSize},
         {"a limit inside a record's data, near its header", whole, 0, 8, at(1) + 1000, 2,
          TrackEnd::kLimit, at(1) + 1000},
+        // The header that starts before the limit is read as far as the file
+        // goes, past the limit, and never listed, since it is not whole.
+        {"the file ends inside a header that straddles the limit", cutHeader, 0, 8, at(2) + 8, 2,
+         TrackEnd::kFileEnd, at(2) + 12},
         {"a limit at the track's start", whole, 0, 8, at(0), 0, TrackEnd::kLimit, at(0)},
         {"a limit where the next track starts", whole, 0, 8, at(6), 6, TrackEnd::kLimit, at(6)},
         {"the file ends inside the data before the limit", cut, 0, 8, at(6), 6, TrackEnd::kFileEnd,

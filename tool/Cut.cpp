@@ -20,3 +20,18 @@ CutResult runCut(D88Reader& reader, const CutEntry& entry) {
     }
     return result;
 }
+
+void stepRun(std::int32_t& trackIndex, std::int32_t& c, std::int32_t& h, std::int32_t& r) {
+    if (r != kLastSector) {
+        ++r;
+        return;
+    }
+    ++trackIndex;
+    if (h == 0) {
+        h = 1;
+    } else {
+        h = 0;
+        ++c;
+    }
+    r = kFirstSector;
+}

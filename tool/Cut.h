@@ -38,3 +38,9 @@ struct CutResult {
 // the system resolves it from the current directory (links followed), is
 // compared with the file the reader has open.
 CutResult runCut(D88Reader& reader, const CutEntry& entry);
+
+// Moves (trackIndex, c, h, r) on to the sector that a run of readSectors
+// reads next over the sector range kFirstSector to kLastSector: R + 1 on the
+// same side, and after kLastSector R kFirstSector of the next side (the
+// track index + 1, H flipped, C + 1 after H 1).
+void stepRun(std::int32_t& trackIndex, std::int32_t& c, std::int32_t& h, std::int32_t& r);

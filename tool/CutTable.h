@@ -19,6 +19,10 @@ struct CutEntry {
     std::int32_t size;  // bytes written to the file
 };
 
+// The sector numbers of every track side that the runs are read with: R 1 to 5.
+constexpr std::int32_t kFirstSector = 1;
+constexpr std::int32_t kLastSector = 5;
+
 constexpr CutEntry kCutTable[] = {
     {"OP", 48, 24, 0, 1, 3, 0, 0x3000},
     {"CB", 8, 4, 0, 4, 3, 0, 0x1000},

@@ -44,9 +44,13 @@ const char* shownPath(const char* path) {
     return shown;
 }
 
-void putError(const char* text, std::size_t length) {
+namespace {
+
+// Writes `length` bytes of UTF-8 text to `stream`, a Windows console as
+// wide text, and flushes them: 0, or the errno value of the failure.
+int putText(std::FILE* stream, const char* text, std::size_t length) {
 #ifdef _WIN32
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
         static wchar_t wide[kMaxMessage];
@@ -55,12 +59,27 @@ void putError(const char* text, std::size_t length) {
         DWORD written = 0;
         if (units > 0 &&
             WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr)) {
-            return;
+            return 0;
         }
     }
 #endif
-    std::fwrite(text, 1, length, stderr);
-    // Windows' C library may hold a redirected standard error's bytes until
-    // exit: the message goes out now, between the progress lines.
-    std::fflush(stderr);
+    errno = 0;
+    // Windows' C library may hold a redirected stream's bytes until exit:
+    // the text goes out now, in its place among the others. Some C
+    // libraries (Windows') report a failed write only through ferror.
+    if (std::fwrite(text, 1, length, stream) == length && std::fflush(stream) == 0 &&
+        !std::ferror(stream)) {
+        return 0;
+    }
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+void putError(const char* text, std::size_t length) {
+    putText(stderr, text, length);
+}
+
+int putOutput(const char* text, std::size_t length) {
+    return putText(stdout, text, length);
 }

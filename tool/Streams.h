@@ -39,3 +39,8 @@ const char* shownPath(const char* path);
 // Writes `length` bytes of UTF-8 text to standard error. A Windows console
 // gets them as wide text; anything else gets the bytes as they are.
 void putError(const char* text, std::size_t length);
+
+// Writes `length` bytes of UTF-8 text to standard output, as putError does
+// to standard error, and flushes them. Returns 0, or the errno value of the
+// write that failed (lastSystemError then tells more on Windows).
+int putOutput(const char* text, std::size_t length);

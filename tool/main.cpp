@@ -141,7 +141,7 @@ int run(int argc, const char* d88Path) {
         report("quorbel: cannot read %s: %s\n", shownPath(d88Path), reason(error));
         reader.clearFileError();
     }
-    reader.setSectorRange(1, 5);
+    reader.setSectorRange(kFirstSector, kLastSector);
     for (const CutEntry& entry : kCutTable) cutFile(entry, d88Path);
     return failed ? 1 : 0;
 }

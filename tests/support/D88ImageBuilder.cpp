@@ -3,6 +3,7 @@
 #include "D88ImageBuilder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -194,11 +195,13 @@ Bytes jumpBackChain(const Bytes& disk, std::uint32_t shift) {
     const std::uint32_t tracks = static_cast<std::uint32_t>(disk.size()) - kDiskHeaderSize;
     const std::uint32_t tail = heads + tracks;
     Bytes file(tail + heads, 0);
-    std::copy(disk.begin() + kDiskHeaderSize, disk.end(), file.begin() + heads);
+    std::copy(disk.begin() + kDiskHeaderSize, disk.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(heads));
     for (std::uint32_t k = 0; k < kPairs; ++k) {
         const std::uint32_t even = k * kDiskHeaderSize;
         const std::uint32_t odd = tail + k * kDiskHeaderSize;
-        std::copy(disk.begin(), disk.begin() + kDiskHeaderSize, file.begin() + even);
+        std::copy(disk.begin(), disk.begin() + kDiskHeaderSize,
+                  file.begin() + static_cast<std::ptrdiff_t>(even));
         putLe32(file, even + kDiskSizeOffset, odd - even);
         for (int t = 0; t < kTrackCount; ++t) {
             const std::size_t at = even + trackEntry(t);

@@ -40,6 +40,16 @@ std::string hashLines(const Bytes& file, std::size_t offset, std::size_t length)
     return lines + hex + "\n";
 }
 
+std::string sha1Hex(const Bytes& bytes) {
+    d88list::Sha1 sha1;
+    sha1.update(bytes.data(), bytes.size());
+    std::uint8_t digest[d88list::Sha1::kDigestSize];
+    sha1.finish(digest);
+    char hex[2 * sizeof digest + 1];
+    d88list::toHex(digest, sizeof digest, hex);
+    return hex;
+}
+
 std::vector<std::string> withoutHashLines(const std::vector<std::string>& all) {
     std::vector<std::string> kept;
     for (const std::string& line : all) {

@@ -100,6 +100,9 @@ std::string quorbelPath() {
 std::string d88listPath() {
     return fromEnvironment("QUORBEL_TEST_D88LIST", D88LIST_PATH);
 }
+std::string d88splitPath() {
+    return fromEnvironment("QUORBEL_TEST_D88SPLIT", D88SPLIT_PATH);
+}
 bool crlfTextStreams() {
     return std::getenv("QUORBEL_TEST_CRLF") != nullptr;
 }

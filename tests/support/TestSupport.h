@@ -91,10 +91,12 @@ struct RunOptions {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options = {});
 
-// The programs under test: the built ones, or those that QUORBEL_TEST_QUORBEL
-// and QUORBEL_TEST_D88LIST name (a Windows build run under wine, say).
+// The programs under test: the built ones, or those that QUORBEL_TEST_QUORBEL,
+// QUORBEL_TEST_D88LIST and QUORBEL_TEST_D88SPLIT name (a Windows build run
+// under wine, say).
 std::string quorbelPath();
 std::string d88listPath();
+std::string d88splitPath();
 
 // True when the programs write their text streams with CR LF line ends
 // (QUORBEL_TEST_CRLF is set, as for Windows). runProgram then turns each CR LF

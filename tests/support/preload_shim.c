@@ -8,6 +8,8 @@
  * - the close of the descriptor opened for QUORBEL_FAIL_CLOSE reports
  *   failure (EIO) after closing it for real, as a failing disk or network
  *   share may;
+ * - an unlink of the path QUORBEL_FAIL_UNLINK fails with EACCES, and
+ *   removes nothing, as in a folder that takes no changes;
  * - with QUORBEL_OUTPUT_EINTR set, every write to a descriptor opened for
  *   writing only (an output file) is first interrupted by a signal (EINTR),
  *   then writes at most half of what it is given (at least one byte) when
@@ -218,6 +220,19 @@ int close(int fd) {
     failingFd = -1;
     errno = EIO;
     return -1;
+}
+
+typedef int (*UnlinkFn)(const char*);
+
+int unlink(const char* path) {
+    static UnlinkFn real;
+    if (real == NULL) real = (UnlinkFn)dlsym(RTLD_NEXT, "unlink");
+    const char* failing = getenv("QUORBEL_FAIL_UNLINK");
+    if (failing != NULL && strcmp(path, failing) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(path);
 }
 
 /* With QUORBEL_WRITE_EINTR (standard output) or QUORBEL_OUTPUT_EINTR (the
