@@ -41,12 +41,12 @@ std::string hashLines(const Bytes& file, std::size_t offset, std::size_t length)
 }
 
 std::string sha1Hex(const Bytes& bytes) {
-    d88list::Sha1 sha1;
+    digest::Sha1 sha1;
     sha1.update(bytes.data(), bytes.size());
-    std::uint8_t digest[d88list::Sha1::kDigestSize];
-    sha1.finish(digest);
-    char hex[2 * sizeof digest + 1];
-    d88list::toHex(digest, sizeof digest, hex);
+    std::uint8_t value[digest::Sha1::kDigestSize];
+    sha1.finish(value);
+    char hex[2 * sizeof value + 1];
+    digest::toHex(value, sizeof value, hex);
     return hex;
 }
 
