@@ -16,6 +16,8 @@ constexpr std::int64_t kLargestSkip = d88::kSectorHeaderSize + 65535;
 
 }  // namespace
 
+std::uint64_t ImageHasher::taken_ = 0;
+
 bool ImageHasher::begin(D88Reader& reader) {
     if (!start(reader)) return false;
     watching_ = true;
@@ -94,6 +96,7 @@ void ImageHasher::readUpTo(std::int64_t upTo) {
 void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
     digests_.update(bytes, static_cast<std::size_t>(count));
     next_ += count;
+    taken_ += static_cast<std::uint64_t>(count);
 }
 
 bool ImageHasher::finish(ImageHashes& hashes) {

@@ -79,6 +79,10 @@ class ImageHasher {
     // The bytes of the image still to hash: the most that the hasher can
     // still read itself. 0 when it has not begun, or has finished.
     std::int64_t bytesLeft() const { return reader_ != nullptr ? end_ - next_ : 0; }
+    // The bytes that every hasher of the process has handed to the digests,
+    // whether their images were finished or not: what proves that an image
+    // is hashed once.
+    static std::uint64_t bytesTaken() { return taken_; }
 
   private:
     bool start(D88Reader& reader);
@@ -95,6 +99,7 @@ class ImageHasher {
     bool failed_ = false;      // a read of the file failed
     bool watching_ = false;    // the hasher is the reader's read observer
     digest::Digests digests_;  // the data SHA-1 is its zeroed SHA-1
+    static std::uint64_t taken_;
 };
 
 }  // namespace d88list

@@ -43,7 +43,7 @@ Budget budgetOf(View view, std::int64_t size) {
 
 template <typename ViewOf>
 bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budget, Output& out,
-          Output& err) {
+          Output& err, KeptHashes* kept) {
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
@@ -77,7 +77,9 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         takeFileError(reader, fileError);
         view.image(image);
         if (image.sameAs >= 0 || !image.readable) continue;
-        const bool hashing = image.overlaps < 0 && hasher.beginFed(reader);
+        const ImageHashes* keptHashes =
+            kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
+        const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
         if (hashing) reads.feed(&hasher);
         ImageTracks tracks(reader, file, image, reads);
         while (!stopped && out.error() == 0 && tracks.next(track)) {
@@ -98,7 +100,13 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         if (tracks.cutBefore() >= 0) stopAt(RemarkKind::kReadsCut, index, tracks.cutBefore());
         // What the walk left out of the image is read here, so that the
         // hashes never depend on what was listed; the budget kept room for it.
-        image.hashed = hashing && hasher.finish(image.hashes);
+        if (keptHashes != nullptr) {
+            image.hashes = *keptHashes;
+            image.hashed = true;
+        } else {
+            image.hashed = hashing && hasher.finish(image.hashes);
+            if (image.hashed && kept != nullptr) kept->keep(image);
+        }
         reads.feed(nullptr);
         takeFileError(reader, fileError);
         view.imageEnd(image, tracks.layout());
@@ -117,25 +125,52 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     return fileError == 0 && file.sizeError == 0;
 }
 
-}  // namespace
-
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour) {
+bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
+            KeptHashes* kept) {
     const Budget budget = budgetOf(view, reader.getFileSize());
     switch (view) {
         case View::kJson: {
             JsonView json(out);
-            return list(reader, path, json, budget, out, err);
+            return list(reader, path, json, budget, out, err, kept);
         }
         case View::kMap: {
             MapView map(out, colour);
-            return list(reader, path, map, budget, out, err);
+            return list(reader, path, map, budget, out, err, kept);
         }
         case View::kText:
             break;
     }
     TextView text(out);
-    return list(reader, path, text, budget, out, err);
+    return list(reader, path, text, budget, out, err, kept);
+}
+
+}  // namespace
+
+bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
+              bool colour) {
+    return listAs(reader, path, view, out, err, colour, nullptr);
+}
+
+bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
+              KeptHashes& kept) {
+    return listAs(reader, path, view, out, err, false, &kept);
+}
+
+void KeptHashes::clear() {
+    for (Kept& entry : images_) entry.kept = false;
+}
+
+const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return nullptr;
+    const Kept& k = images_[facts.index];
+    const bool same = k.kept && k.offset == facts.offset && k.extent == facts.extent &&
+                      k.bytesInFile == facts.bytesInFile;
+    return same ? &k.hashes : nullptr;
+}
+
+void KeptHashes::keep(const ImageFacts& facts) {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return;
+    images_[facts.index] = {true, facts.offset, facts.extent, facts.bytesInFile, facts.hashes};
 }
 
 }  // namespace d88list

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 // Every word that d88split writes, in one place: its help, its lines on
 // standard output and its messages on standard error, each a printf format.
-// A path is shown as it was given (a part's path as the directory and the
-// part's name joined), as quorbel shows its paths.
+// A path is shown as the other tools show one: controls and direction marks
+// escaped (a part's path as the directory and the part's name joined).
 #pragma once
 
 namespace d88split::words {
@@ -65,7 +65,6 @@ constexpr char kNameTooLong[] = "d88split: cannot make the parts' names in %s: %
 
 // Reasons that are not an errno value's.
 constexpr char kNotARegularFile[] = "not a regular file";
-constexpr char kNotAFileToRead[] = "not a regular file or block device";
 constexpr char kUnknownError[] = "unknown error";
 
 }  // namespace d88split::words

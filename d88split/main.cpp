@@ -11,6 +11,7 @@
 #include "PartNames.h"
 #include "Split.h"
 #include "d88/D88Reader.h"
+#include "text/Names.h"
 #include "tool/OutputFile.h"
 #include "tool/Streams.h"
 
@@ -29,10 +30,9 @@ bool failed = false;
 // failure is reported.
 bool outputFailed = false;
 
-// The text of a reason the reader gives, or the system's (errno).
+// The text of a reason the reader gives (a file that shrank), or the system's (errno).
 const char* readReason(int error) {
-    if (error == D88Reader::kNotAFile) return words::kNotAFileToRead;
-    return error != 0 ? std::strerror(error) : words::kUnknownError;
+    return D88Reader::errorText(error);
 }
 
 // The text of a reason an output file gives, or the system's (errno).
@@ -41,8 +41,16 @@ const char* writeReason(int error) {
     return error != 0 ? std::strerror(error) : words::kUnknownError;
 }
 
-// Room for a line with two paths of a part in it, and the words.
-char text[2 * kMaxPartPath + 1024];
+// A path as the tools show one (text::showPath: controls and direction
+// marks escaped), in one of two places, for a line with two paths in it.
+const char* shown(const char* path, int place) {
+    static char places[2][text::kMaxShownPerByte * kMaxPartPath + 1];
+    text::showPath(path, places[place], sizeof places[place]);
+    return places[place];
+}
+
+// Room for a line with two shown paths of a part in it, and the words.
+char text[2 * text::kMaxShownPerByte * kMaxPartPath + 1024];
 
 // Formats a message into `text`: its length, within the room there.
 std::size_t format(const char* form, std::va_list arguments) {
@@ -109,32 +117,34 @@ void writePart(const Image& image, bool force, const char* input) {
         out.open(part, reader, force ? OutputFile::Existing::kOpen : OutputFile::Existing::kRefuse);
     if (opened == EEXIST && !force) {
         // Nothing was opened: the name only tells which words fit.
-        report(reader.isOpenFile(part) ? words::kIsTheD88File : words::kExists, part);
+        report(reader.isOpenFile(part) ? words::kIsTheD88File : words::kExists, shown(part, 0));
         return;
     }
     if (opened == OutputFile::kReaderFile) {
-        report(words::kIsTheD88File, part);
+        report(words::kIsTheD88File, shown(part, 0));
         return;
     }
     if (opened != 0) {
-        report(words::kCannotCreate, part, writeReason(opened));
+        report(words::kCannotCreate, shown(part, 0), writeReason(opened));
         return;
     }
     const Copy copy = copyImage(reader, image, out);
     if (copy.readError != 0 || copy.writeError != 0) {
         if (copy.readError != 0) {
-            report(words::kCannotReadPart, input, readReason(copy.readError), part);
+            report(words::kCannotReadPart, shown(input, 0), readReason(copy.readError),
+                   shown(part, 1));
         } else {
-            report(words::kCannotWrite, part, writeReason(copy.writeError));
+            report(words::kCannotWrite, shown(part, 0), writeReason(copy.writeError));
         }
         if (const int error = out.discard(part)) {
-            report(words::kCannotRemove, part, writeReason(error));
+            report(words::kCannotRemove, shown(part, 0), writeReason(error));
         }
         return;
     }
-    say(words::kWritten, image.index, lld(image.offset), part, lld(copy.bytes), part);
+    say(words::kWritten, image.index, lld(image.offset), shown(part, 0), lld(copy.bytes),
+        shown(part, 0));
     if (copy.bytes < image.extent) {
-        warn(words::kCutShort, image.index, part, lld(copy.bytes), lld(image.extent));
+        warn(words::kCutShort, image.index, shown(part, 0), lld(copy.bytes), lld(image.extent));
     }
 }
 
@@ -144,7 +154,7 @@ void warnOfRunsPastEnd(const RunCheck& check, const char* input) {
         const RunPastEnd& run = check.runs[k];
         const D88Reader::SectorRecord& at = run.record;
         warn(words::kRunPastEnd, run.entry->fileName, at.c, at.h, at.r, at.n, run.trackIndex,
-             lld(at.offset), names.part(0), run.entry->fileName, input);
+             lld(at.offset), shown(names.part(0), 0), run.entry->fileName, shown(input, 1));
     }
 }
 
@@ -190,14 +200,14 @@ int run(int argc, const char* const* argv) {
     }
 
     if (!reader.open(path)) {
-        report(words::kCannotOpen, path, readReason(reader.getFileError()));
+        report(words::kCannotOpen, shown(path, 0), readReason(reader.getFileError()));
         return 1;
     }
     // A read that failed while the images were counted ends the chain
     // there: what follows is not known to be after the last image.
     bool chainWhole = reader.getFileError() == 0;
     if (!chainWhole) {
-        report(words::kCannotRead, path, readReason(reader.getFileError()));
+        report(words::kCannotRead, shown(path, 0), readReason(reader.getFileError()));
         reader.clearFileError();
     }
     const std::int32_t count = reader.getImageCount();
@@ -207,19 +217,20 @@ int run(int argc, const char* const* argv) {
     }
     if (directory != nullptr) {
         if (const int error = OutputFile::makeDirectory(directory)) {
-            report(words::kCannotMakeDirectory, directory, writeReason(error));
+            report(words::kCannotMakeDirectory, shown(directory, 0), writeReason(error));
             return 1;
         }
     }
     if (!names.begin(path, directory)) {
-        report(words::kNameTooLong, directory != nullptr ? directory : ".",
+        report(words::kNameTooLong, shown(directory != nullptr ? directory : ".", 0),
                std::strerror(ENAMETOOLONG));
         return 1;
     }
 
     // quorbel's runs on the whole file, told after image 0's part.
     const RunCheck check = checkRunsOfImage0(reader);
-    if (check.readError != 0) report(words::kCannotRead, path, readReason(check.readError));
+    if (check.readError != 0)
+        report(words::kCannotRead, shown(path, 0), readReason(check.readError));
     for (std::int32_t k = 0; k < count; ++k) {
         images[k] = examineImage(reader, k);
         // An image whose header was not read spans what is not known.
@@ -256,7 +267,8 @@ int run(int argc, const char* const* argv) {
                 report(words::kHeaderGone, k, lld(image.offset));
                 break;
             case ImageKind::kReadError:
-                report(words::kCannotReadPart, path, readReason(image.readError), names.part(k));
+                report(words::kCannotReadPart, shown(path, 0), readReason(image.readError),
+                       shown(names.part(k), 1));
                 break;
         }
         if (k == 0) warnOfRunsPastEnd(check, path);

@@ -22,6 +22,7 @@
 #include "d88/D88Format.h"
 #include "d88/D88Reader.h"
 #include "d88list/Facts.h"
+#include "d88list/ImageHashes.h"
 #include "d88list/JsonWriter.h"
 #include "d88list/Listing.h"
 #include "d88list/Messages.h"
@@ -380,6 +381,52 @@ TEST(D88ListCoreTest, ReadsAFileAtMostThreeTimesOver) {
         }
         EXPECT_LE(fed, size);
     }
+}
+
+// The page lists a file as text, then as JSON: with the hashes that the
+// first listing kept, the second shows the same hashes and hashes nothing,
+// so that the hashers take each image's bytes once. Another file, once the
+// kept hashes are cleared, is hashed again.
+TEST(D88ListCoreTest, KeptHashesHashEachImageOnceForBothListings) {
+    TempDir dir;
+    const Bytes disk = standardDisk(40).build();
+    const Bytes chain = concat({disk, standardDisk(3).build(), disk});
+    const std::string path = dir.put("chain.d88", chain);
+    const std::string other = dir.put("other.d88", standardDisk(3).build());
+    bool ok = false;
+    const Json alone = listJson(path, ok);
+    ASSERT_TRUE(ok);
+    std::int64_t extents = 0;
+    for (const Json& image : alone["images"]) extents += image["bytesInFile"].get<std::int64_t>();
+    EXPECT_EQ(extents, static_cast<std::int64_t>(chain.size()));
+
+    static d88list::KeptHashes kept;
+    kept.clear();
+    auto list = [&](const std::string& file, d88list::View view, std::string& listed) {
+        std::string errors;
+        d88list::Output out(append, &listed);
+        d88list::Output err(append, &errors);
+        const std::uint64_t before = d88list::ImageHasher::bytesTaken();
+        EXPECT_TRUE(reader.open(file.c_str()) &&
+                    d88list::listFile(reader, file.c_str(), view, out, err, kept));
+        out.flush();
+        err.flush();
+        reader.close();
+        return static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - before);
+    };
+    std::string text, json;
+    EXPECT_EQ(list(path, d88list::View::kText, text), extents);
+    EXPECT_EQ(list(path, d88list::View::kJson, json), 0);
+    EXPECT_EQ(Json::parse(json, nullptr, false), alone);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(text.find(alone["images"][i]["sha1"].get<std::string>()), std::string::npos)
+            << "image " << i;
+    }
+
+    kept.clear();
+    std::string another;
+    EXPECT_EQ(list(other, d88list::View::kJson, another),
+              static_cast<std::int64_t>(standardDisk(3).build().size()));
 }
 
 // A tool disk whose tracks 49 and 50 are stored before track 48, so that

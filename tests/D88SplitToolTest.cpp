@@ -573,15 +573,20 @@ TEST_F(D88SplitToolTest, WriteFailureIsSaidAndTheRestWritten) {
 
 // The file shrinks before an image's header is read again: that image is
 // not written, and that is said.
-TEST_F(D88SplitToolTest, HeaderNoLongerInTheFileIsSaid) {
+// A file that grows shorter while it is split fails the reads below the
+// length it had when it was opened: the image whose header or bytes are gone
+// is not written, and the reason says why.
+TEST_F(D88SplitToolTest, AFileThatShrinksIsAReadErrorAndThePartIsNotWritten) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     const std::vector<Bytes> disks = {standardDisk(2).build(), standardDisk(2).name("B").build()};
     const Bytes whole = concat(disks);
     const long reads = preadCount(d88splitPath(), {inputs.put("disk.d88", whole)}, work.path());
     ASSERT_GE(reads, 2);
-    const std::string gone = "d88split: image 1 at offset " + std::to_string(disks[0].size()) +
-                             ": not written: its header is no longer in the file\n";
+    const std::string disk = inputs.path() + "/disk.d88";
+    const std::string gone =
+        "d88split: cannot read " + disk +
+        ": the file is shorter than when it was opened; disk.1.d88 not written\n";
     int seen = 0;
     for (long call = 1; call <= reads; ++call) {
         SCOPED_TRACE("pread " + std::to_string(call));

@@ -34,6 +34,10 @@ char fileName[4096];
 
 constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
 
+// The hashes of the open file's images, from its first listing: the text,
+// the JSON and the page's view all show them, and each image is hashed once.
+d88list::KeptHashes keptHashes;
+
 // Each file and each listing starts as a fresh process starts: the cut
 // buffer zero bytes, the reader freshly open on the file.
 bool openFresh() {
@@ -57,6 +61,7 @@ QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
 QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     fileName[sizeof fileName - 1] = '\0';
     d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
+    keptHashes.clear();
     return openFresh() ? reader->getImageCount() : -1;
 }
 
@@ -64,6 +69,12 @@ QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
 // script takes the difference around a call.
 QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
     return static_cast<double>(d88::webFileBytesDelivered());
+}
+
+// The bytes that the image hashers have taken so far, across files: the
+// script takes the difference around a file's listings.
+QUORBEL_EXPORT(bytesHashed) double bytesHashed() {
+    return static_cast<double>(d88list::ImageHasher::bytesTaken());
 }
 
 QUORBEL_EXPORT(cutRows) int cutRows() {
@@ -111,9 +122,9 @@ QUORBEL_EXPORT(listFile) int listFile(int json) {
     if (!openFresh()) return -1;
     d88list::Output out(stdout);
     d88list::Output err(stderr);
-    const bool read =
-        d88list::listFile(*reader, fileName,
-                          json != 0 ? d88list::View::kJson : d88list::View::kText, out, err, false);
+    const bool read = d88list::listFile(*reader, fileName,
+                                        json != 0 ? d88list::View::kJson : d88list::View::kText,
+                                        out, err, keptHashes);
     out.flush();
     err.flush();
     return read ? 1 : 0;

@@ -140,7 +140,8 @@ async function placeFile(file) {
 }
 
 // quorbel's cuts and d88list's listing and JSON of the placed file, with the
-// bytes of the file that each of the three delivered to the module.
+// bytes of the file that each of the three delivered to the module, and the
+// bytes that the module's hashers took for both listings.
 function examine(size) {
   const e = module.exports;
   let delivered = e.bytesDelivered();
@@ -160,10 +161,13 @@ function examine(size) {
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
   const reads = { cuts: since() };
+  // The text listing hashes the images; the JSON shows the hashes it kept.
+  const hashedBefore = e.bytesHashed();
   const text = collect(() => e.listFile(0), outputLimit(size));
   reads.text = since();
   const json = collect(() => e.listFile(1), outputLimit(size));
   reads.json = since();
+  reads.hashed = e.bytesHashed() - hashedBefore;
   return { images, cuts, text, json, reads };
 }
 

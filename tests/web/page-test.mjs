@@ -91,10 +91,18 @@ async function checkReads(page, file, honest) {
     check(reads[view] <= 3 * size + 1048576,
           `${name}: the ${view} listing reads at most 3 times the file plus 1 MiB ` +
           `(it read ${reads[view]} bytes, ${(reads[view] / size).toFixed(2)} times the file)`);
-    if (honest) check(reads[view] >= size, `${name}: the ${view} listing reads the file through (${reads[view]} bytes)`);
   }
+  // The text listing hashes the images, so it reads an honest disk through.
+  if (honest) check(reads.text >= size, `${name}: the text listing reads the file through (${reads.text} bytes)`);
+  // The hashed images' extents, as far as the file holds them (bytesInFile),
+  // each once: the JSON shows the hashes that the text listing took.
+  const extents = await page.evaluate(() => state.result.facts.images.filter((image) => image.sha1 !== undefined)
+    .reduce((sum, image) => sum + image.bytesInFile, 0));
+  check(reads.hashed === extents,
+        `${name}: the hashers take each hashed image's extent once (${reads.hashed} bytes of ${extents})`);
   console.log(`${name} (${size} bytes): the cuts read ${reads.cuts} bytes, the text listing ${reads.text}, ` +
-              `the JSON ${reads.json}: ${(reads.json / size).toFixed(2)} times the file`);
+              `the JSON ${reads.json}: ${(reads.json / size).toFixed(2)} times the file; ` +
+              `the hashers took ${reads.hashed} bytes`);
 }
 
 // The page's renderer process: of chromium's renderers (CDP's
