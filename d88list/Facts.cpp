@@ -29,6 +29,9 @@ std::int64_t imageStarts[kMaxImages];
 std::int64_t imageExtents[kMaxImages];
 
 Record records[kMaxTrackRecords];
+// The records of one side of a cut's run, listed apart from `records`, which
+// may hold the track that a listing is at.
+Record sideRecords[kMaxTrackRecords];
 
 // The layouts of the tracks of one image so far, each with its count.
 struct LayoutCount {
@@ -462,6 +465,65 @@ StopReason stopReasonOf(D88Reader& reader, const CutResult& result, CutFacts& cu
     return StopReason::kShortSector;
 }
 
+// The track whose records sideRecords holds, and how many it holds.
+std::int32_t sideTrack = -1;
+std::int32_t sideCount = 0;
+
+void listSide(D88Reader& reader, std::int32_t track) {
+    if (track == sideTrack) return;
+    sideTrack = track;
+    sideCount = reader.listSectors(track, sideRecords, kMaxTrackRecords, nullptr);
+}
+
+// The k-th sector of the run, found as `record` on `track`: its position
+// among the track's records, and the bytes it gave the run.
+RunSector sideSector(D88Reader& reader, const CutFacts& cut, std::int32_t track,
+                     const Record& record, std::int32_t k) {
+    listSide(reader, track);
+    std::int32_t index = -1;
+    for (std::int32_t i = 0; i < sideCount && index < 0; ++i) {
+        if (sideRecords[i].offset == record.offset) index = i;
+    }
+    const std::int32_t chunk = 128 << cut.entry->n;
+    const std::int32_t length = cut.entry->skip + cut.entry->size;
+    std::int32_t bytes = length - k * chunk < chunk ? length - k * chunk : chunk;
+    if (k >= cut.sectorsRead) bytes = cut.stop.bytesCopied;
+    return {track, index, bytes};
+}
+
+// The run left `side` after its last sector: a sector of the run's size
+// code there outside the sector range is in no file.
+void addLayoutWarning(CutFacts& cut, std::int32_t side) {
+    if (side != sideTrack) return;
+    const std::int32_t n = cut.entry->n;
+    std::int32_t firstR = 256, lastR = -1;
+    for (std::int32_t i = 0; i < sideCount; ++i) {
+        const Record& record = sideRecords[i];
+        if (record.n != n || record.sectorCount == 0) continue;
+        if (record.r < firstR) firstR = record.r;
+        if (record.r > lastR) lastR = record.r;
+    }
+    if (lastR < 0 || (firstR >= 1 && lastR <= 5)) return;
+    cut.layoutWarnings[cut.layoutWarningCount++] = {side, n, firstR, lastR};
+}
+
+// What the cut comes to: written or not, and whether every byte of a
+// written file is the disk's own, in order. A deleted-data mark or FM
+// leaves the bytes as they are; a status, a sector outside its own
+// track's records or the image, filler and a layout that the run steps
+// through differently do not.
+Verdict verdictOf(const CutFacts& cut) {
+    if (!cut.written) return Verdict::kNotWritten;
+    if (cut.reason != StopReason::kNone || cut.layoutWarningCount > 0) return Verdict::kIncomplete;
+    for (int i = 0; i < cut.warningCount; ++i) {
+        const Warning& warning = cut.warnings[i];
+        if (warning.record.status != 0 || warning.area.image >= 0 || warning.pastImageEnd) {
+            return Verdict::kIncomplete;
+        }
+    }
+    return Verdict::kComplete;
+}
+
 // The run's sectors whose bytes the file holds, the stopping one (`found`,
 // when not null) too: where each lies, and a warning for each that the disk
 // flags or that lies outside its own track's records.
@@ -479,6 +541,7 @@ void addSectors(D88Reader& reader, CutFacts& cut, const Record* found, std::int6
         } else {
             record = *found;
         }
+        cut.sectors[cut.sectorCount] = sideSector(reader, cut, track, record, k);
         cut.sectorOffsets[cut.sectorCount++] = record.offset;
         Warning warning{track, record, false, {-1, -1}, false};
         warning.flagged = record.status != 0 || record.deleted != 0 || record.density != 0;
@@ -490,7 +553,9 @@ void addSectors(D88Reader& reader, CutFacts& cut, const Record* found, std::int6
         if (warning.flagged || warning.area.image >= 0 || warning.pastImageEnd) {
             cut.warnings[cut.warningCount++] = warning;
         }
+        const std::int32_t side = track;
         stepSector(track, c, h, r);
+        if (k < cut.sectorsRead && track != side) addLayoutWarning(cut, side);
     }
 }
 
@@ -525,6 +590,7 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
     // The bytes of cutBuffer, from its start, that each run has placed there.
     std::int32_t placed[kCutCount] = {};
     bool anyMissing = false;
+    sideTrack = -1;
     for (int row = 0; row < kCutCount; ++row) {
         const CutEntry& entry = kCutTable[row];
         CutFacts& cut = cuts[row];
@@ -573,6 +639,7 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
             takeFileError(reader, fileError);
         }
         if (cut.written) addFiller(cut, row, placed);
+        cut.verdict = verdictOf(cut);
     }
 
     layout = Layout{false, 0, 0, 0, 0};

@@ -166,8 +166,30 @@ constexpr std::int32_t maxRunSectors() {
     return most;
 }
 
+// What a cut comes to, for the people who use its file.
+enum class Verdict {
+    kComplete,    // written, every sector of the run read as the disk holds it
+    kIncomplete,  // written, but some of the file is not the disk's own bytes in order
+    kNotWritten,  // quorbel writes no file: `reason` or `refused` says why
+};
+
+// A side that the run passed through and left after R 5, which holds
+// sectors of the run's size code outside R 1 to 5: those are in no cut.
+// firstR and lastR are the range of R found there.
+struct LayoutWarning {
+    std::int32_t track, n, firstR, lastR;
+};
+
+// One sector of a run as quorbel takes it: its track, its position among
+// the track's records (-1 where the listing of the track did not reach it)
+// and the bytes it gave the run.
+struct RunSector {
+    std::int32_t track, index, bytes;
+};
+
 struct CutFacts {
     const CutEntry* entry;
+    Verdict verdict;
     std::int32_t sectorsWanted;  // the chunks of skip + size bytes
     std::int32_t sectorsRead;    // the chunks read in full
     std::int32_t bytesFromDisk;  // the file's bytes that this run read, the stopping
@@ -184,6 +206,9 @@ struct CutFacts {
     // those read in full, then the stopping one where it was found.
     int sectorCount;
     std::int64_t sectorOffsets[maxRunSectors() + 1];
+    RunSector sectors[maxRunSectors() + 1];
+    int layoutWarningCount;
+    LayoutWarning layoutWarnings[maxRunSectors() + 1];  // in run order, a side at a time
     int warningCount;
     Warning warnings[maxRunSectors() + 1];  // the run's sectors, the stopping one too
     int fillerCount;

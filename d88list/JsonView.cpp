@@ -56,6 +56,11 @@ void putCut(JsonWriter& json, const CutFacts& cut) {
     json.number(cut.bytesFromDisk);
     json.key("written");
     json.boolean(cut.written);
+    json.key("verdict");
+    json.string(verdictKey(cut.verdict));
+    json.key("verdictText");
+    putVerdictText(json.beginString(), cut);
+    json.endString();
     json.key("refusal");
     if (cut.refused) {
         json.string("input file");
@@ -75,12 +80,50 @@ void putCut(JsonWriter& json, const CutFacts& cut) {
         json.string(stopKey(cut.reason));
         json.endObject();
     }
+    json.key("sectors");
+    json.beginArray();
+    for (int i = 0; i < cut.sectorCount; ++i) {
+        const RunSector& sector = cut.sectors[i];
+        json.beginObject();
+        json.key("track");
+        json.number(sector.track);
+        json.key("index");
+        if (sector.index < 0) {
+            json.null();
+        } else {
+            json.number(sector.index);
+        }
+        json.key("bytes");
+        json.number(sector.bytes);
+        json.endObject();
+    }
+    json.endArray();
     json.key("warnings");
     json.beginArray();
+    for (int i = 0; i < cut.layoutWarningCount; ++i) {
+        const LayoutWarning& warning = cut.layoutWarnings[i];
+        json.beginObject();
+        json.key("kind");
+        json.string("layout");
+        json.key("track");
+        json.number(warning.track);
+        json.key("n");
+        json.number(warning.n);
+        json.key("firstR");
+        json.number(warning.firstR);
+        json.key("lastR");
+        json.number(warning.lastR);
+        json.key("text");
+        putLayoutWarning(json.beginString(), warning, entry);
+        json.endString();
+        json.endObject();
+    }
     for (int i = 0; i < cut.warningCount; ++i) {
         const Warning& warning = cut.warnings[i];
         const Record& record = warning.record;
         json.beginObject();
+        json.key("kind");
+        json.string("sector");
         json.key("track");
         json.number(warning.track);
         json.key("sector");
@@ -130,10 +173,14 @@ void putCut(JsonWriter& json, const CutFacts& cut) {
 
 }  // namespace
 
-void JsonView::begin(const FileFacts& file, const CutFacts (&)[kCutCount], const Layout&) {
+void JsonView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
+                     const Layout& layout) {
     json_.beginObject();
     json_.key("format");
-    json_.number(2);
+    json_.number(3);
+    json_.key("summary");
+    putSummary(json_.beginString(), cuts, layout);
+    json_.endString();
     json_.key("file");
     text::putPath(json_.beginString().textSink(), file.path, text::Escapes::kJson);
     json_.endString();

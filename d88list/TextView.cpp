@@ -213,6 +213,10 @@ void putWords(Lines& lines, const char* separator, Phrase& phrase) {
 void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     lines_.begin(0, 4);
+    putSummary(phrase_.out(), cuts, layout);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+    lines_.begin(0, 4);
     lines_.piece("", "file \"");
     text::putPath(phrase_.out().textSink(), file.path, text::Escapes::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
@@ -279,7 +283,12 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                 p.put(whyText);
             }
         } else {
-            say(p, Say::kCutWritten, {entry.fileName});
+            const bool incomplete = cut.verdict == Verdict::kIncomplete;
+            say(p, incomplete ? Say::kCutIncomplete : Say::kCutComplete, {entry.fileName});
+            if (incomplete) {
+                putVerdictText(p, cut);
+                say(p, Say::kClauseJoin, {});
+            }
             say(p, cut.reason == StopReason::kNone ? Say::kReadAll : Say::kReadSome,
                 {cut.sectorsRead, cut.sectorsWanted, atText});
             if (cut.reason != StopReason::kNone) {
@@ -310,6 +319,19 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
             lines_.begin(6, 6);
             putLayoutHint(p, layout, entry);
             say(p, Say::kSentenceEnd);
+            putWords(lines_, "", phrase_);
+            lines_.end();
+        }
+        for (int i = 0; i < cut.layoutWarningCount; ++i) {
+            // One line for each range: the sides of a disk are alike.
+            const LayoutWarning& warning = cut.layoutWarnings[i];
+            if (i > 0 && warning.firstR == cut.layoutWarnings[i - 1].firstR &&
+                warning.lastR == cut.layoutWarnings[i - 1].lastR) {
+                continue;
+            }
+            lines_.begin(6, 8);
+            p.put("warning: ");
+            putLayoutWarning(p, warning, entry);
             putWords(lines_, "", phrase_);
             lines_.end();
         }
@@ -436,15 +458,7 @@ void TextView::image(const ImageFacts& image) {
     }
     p.put(", disk size ");
     p.putNumber(image.diskSize);
-    if (image.bytesInFile == image.extent) {
-        p.put(", all in the file");
-    } else if (image.bytesInFile >= 0) {
-        p.put(", cut short: ");
-        p.putNumber(image.bytesInFile);
-        p.put(" of ");
-        p.putNumber(image.extent);
-        p.put(" bytes in the file");
-    }
+    putImageInFile(p, image);
     putWords(lines_, " ", phrase_);
     lines_.end();
     for (int i = 0; i < image.remarkCount; ++i) {

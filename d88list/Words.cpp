@@ -246,4 +246,176 @@ void putLayoutHint(Output& out, const Layout& layout, const CutEntry& entry) {
          Arg(layout.n), Arg(static_cast<const char*>(range)), Arg(128 << entry.n), Arg(entry.n)});
 }
 
+const char* verdictKey(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::kComplete:
+            return "complete";
+        case Verdict::kIncomplete:
+            return "incomplete";
+        case Verdict::kNotWritten:
+            break;
+    }
+    return "not written";
+}
+
+void putVerdictText(Output& out, const CutFacts& cut) {
+    if (cut.verdict == Verdict::kNotWritten) {
+        if (cut.refused) {
+            out.put("the name is the D88 file itself");
+        } else if (cut.reason == StopReason::kReadError) {
+            out.put("a read of the D88 file failed");
+        } else if (cut.reason == StopReason::kNoImage) {
+            out.put("the file holds no disk image");
+        } else {
+            out.put("its first sector is not on the disk");
+        }
+        return;
+    }
+    if (cut.reason != StopReason::kNone) {
+        out.putNumber(cut.sectorsRead);
+        out.put(" of ");
+        out.putNumber(cut.sectorsWanted);
+        out.put(cut.sectorsWanted == 1 ? " sector on the disk, the rest "
+                                       : " sectors on the disk, the rest ");
+        bool zero = false, left = false;
+        for (int i = 0; i < cut.fillerCount; ++i) {
+            if (cut.filler[i].source < 0) {
+                zero = true;
+            } else {
+                left = true;
+            }
+        }
+        if (left && !zero && cut.fillerCount == 1) {
+            out.put("left over from ");
+            out.put(kCutTable[cut.filler[0].source].fileName);
+        } else if (left) {
+            out.put(zero ? "left over from earlier files and zero bytes"
+                         : "left over from earlier files");
+        } else {
+            out.put("zero bytes");
+        }
+        return;
+    }
+    if (cut.layoutWarningCount > 0) {
+        out.put("the disk has more sectors on a side than quorbel takes");
+        return;
+    }
+    if (cut.verdict == Verdict::kIncomplete) {
+        bool status = false;
+        for (int i = 0; i < cut.warningCount; ++i)
+            status = status || cut.warnings[i].record.status != 0;
+        out.put(status ? "a sector's status says its bytes may be wrong"
+                       : "a sector was found outside its own track");
+        return;
+    }
+    out.put("all ");
+    out.putNumber(cut.sectorsWanted);
+    out.put(" sectors are on the disk");
+}
+
+namespace {
+
+// "R 6 to 8", or "R 6" for one.
+void putRRange(Output& out, std::int32_t from, std::int32_t to) {
+    out.put("R ");
+    out.putNumber(from);
+    if (to != from) {
+        out.put(" to ");
+        out.putNumber(to);
+    }
+}
+
+// "OP", "OP and CB", "OP, CB and ED".
+void putNames(Output& out, const CutFacts (&cuts)[kCutCount], bool (*chosen)(const CutFacts&)) {
+    int total = 0;
+    for (const CutFacts& cut : cuts) total += chosen(cut) ? 1 : 0;
+    int at = 0;
+    for (const CutFacts& cut : cuts) {
+        if (!chosen(cut)) continue;
+        if (at > 0) out.put(at == total - 1 ? " and " : ", ");
+        out.put(cut.entry->fileName);
+        ++at;
+    }
+}
+
+}  // namespace
+
+void putLayoutWarning(Output& out, const LayoutWarning& warning, const CutEntry& entry) {
+    out.put("this disk has sectors ");
+    putRRange(out, warning.firstR, warning.lastR);
+    out.put(" on each side; quorbel takes R 1 to 5 and goes on to the next side, so ");
+    const bool low = warning.firstR<1, high = warning.lastR> 5;
+    if (low) putRRange(out, warning.firstR, 0);
+    if (low && high) out.put(" and ");
+    if (high) putRRange(out, 6, warning.lastR);
+    const bool one = low != high && (low ? warning.firstR == 0 : warning.lastR == 6);
+    out.put(one ? " is not in " : " are not in ");
+    out.put(entry.fileName);
+}
+
+void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& layout) {
+    int written = 0, incomplete = 0, noImage = 0;
+    for (const CutFacts& cut : cuts) {
+        written += cut.verdict != Verdict::kNotWritten ? 1 : 0;
+        incomplete += cut.verdict == Verdict::kIncomplete ? 1 : 0;
+        noImage += cut.reason == StopReason::kNoImage ? 1 : 0;
+    }
+    if (written == 0) {
+        out.put("Nothing to write: ");
+        const CutEntry& entry = *cuts[0].entry;
+        if (noImage == kCutCount) {
+            out.put("the file holds no disk image.");
+        } else if (layout.known && layout.n != entry.n && layout.n <= 23) {
+            out.put("this disk has ");
+            out.putNumber(std::int64_t{128} << layout.n);
+            out.put("-byte sectors (");
+            out.putNumber(layout.sectorsPerTrack);
+            out.put(" per track); quorbel needs ");
+            out.putNumber(128 << entry.n);
+            out.put("-byte sectors R 1 to 5.");
+        } else {
+            out.put("quorbel finds none of its three files on this disk.");
+        }
+        return;
+    }
+    out.put("quorbel writes ");
+    if (written == kCutCount) {
+        out.put("all three files from this disk");
+    } else {
+        putNames(out, cuts,
+                 [](const CutFacts& cut) { return cut.verdict != Verdict::kNotWritten; });
+    }
+    if (incomplete == 0) {
+        out.put(", complete.");
+    } else {
+        out.put("; ");
+        putNames(out, cuts,
+                 [](const CutFacts& cut) { return cut.verdict == Verdict::kIncomplete; });
+        out.put(incomplete == 1 ? " is incomplete." : " are incomplete.");
+    }
+    if (written < kCutCount) {
+        out.put(' ');
+        putNames(out, cuts,
+                 [](const CutFacts& cut) { return cut.verdict == Verdict::kNotWritten; });
+        out.put(kCutCount - written == 1 ? " is not written." : " are not written.");
+    }
+}
+
+void putImageInFile(Output& out, const ImageFacts& image) {
+    if (image.bytesInFile < 0) return;
+    // A disk size below the header's own size spans the header all the same:
+    // the file holding that much is no image all in it.
+    const bool belowHeader = image.extent != image.diskSize;
+    if (image.bytesInFile == image.extent) {
+        out.put(belowHeader ? ", below its own header; the header is in the file"
+                            : ", all in the file");
+        return;
+    }
+    out.put(", cut short: ");
+    out.putNumber(image.bytesInFile);
+    out.put(" of ");
+    out.putNumber(image.extent);
+    out.put(" bytes in the file");
+}
+
 }  // namespace d88list

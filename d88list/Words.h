@@ -26,6 +26,19 @@ void putRemark(Output& out, const Remark& remark);
 void putStopReason(Output& out, const CutFacts& cut);
 // What is wrong with a warning's sector, after "sector C H R N: ".
 void putWarning(Output& out, const Warning& warning);
+// The JSON value of a verdict: "complete", "incomplete", "not written".
+const char* verdictKey(Verdict verdict);
+// The plain sentence of a cut's verdict, after "OP: incomplete: ", e.g.
+// "7 of 12 sectors on the disk, the rest zero bytes".
+void putVerdictText(Output& out, const CutFacts& cut);
+// The layout warning of a side that the run passed through.
+void putLayoutWarning(Output& out, const LayoutWarning& warning, const CutEntry& entry);
+// The one plain line that says what quorbel makes of the file, with its
+// full stop. `layout` as gatherCuts decides it.
+void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& layout);
+// How much of an image the file holds, after its disk size: ", all in the
+// file", ", cut short: ...", nothing where the file's size is unknown.
+void putImageInFile(Output& out, const ImageFacts& image);
 // The layout hint of a cut whose first sector is missing.
 void putLayoutHint(Output& out, const Layout& layout, const CutEntry& entry);
 

@@ -21,6 +21,10 @@ struct CutCase {
     std::vector<std::string> reasons;  // the JSON stop reason of each cut; "" for null
 };
 
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // `bytes` up to `size`, where the file ends.
 Bytes cutTo(Bytes bytes, std::size_t size) {
     bytes.resize(size);
@@ -39,9 +43,9 @@ std::vector<CutCase> cutCases() {
     return {
         {"every sector in full",
          standardDisk().build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "", ""}},
         {"the first sector of every run missing",
          standardDisk(40, 5, {{24, 0, 1}, {4, 0, 4}, {28, 0, 1}}).build(),
@@ -54,49 +58,57 @@ std::vector<CutCase> cutCases() {
          standardDisk(40, 5, {{4, 0, 5}}, {{24, 0, 1}}).build(),
          {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
           "1024",
-          "  CB: written, 1 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "  CB: incomplete: 1 of 4 sectors on the disk, the rest zero bytes; 1 of 4 sectors read, "
+          "starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 0 5 3 (track 8): no such sector on the track; filler: bytes 1024 "
           "to 4095 are zero bytes",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"short sector", "no sector", ""}},
         {"a run that ends after its first sector",
          standardDisk(40, 5, {{24, 0, 2}}).build(),
-         {"  OP: written, 1 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+         {"  OP: incomplete: 1 of 12 sectors on the disk, the rest zero bytes; 1 of 12 sectors "
+          "read, "
+          "starting at sector 24 0 1 3 (track 48); the run "
           "stopped at sector 24 0 2 3 (track 48): no such sector on the track; filler: bytes 1024 "
           "to 12287 are zero bytes",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"no sector", "", ""}},
         {"CB's run ends at the side change, over OP's bytes",
          standardDisk(40, 5, {{4, 1, 1}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: incomplete: 2 of 4 sectors on the disk, the rest left over from OP; 2 of 4 "
+          "sectors "
+          "read, starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
           "to 4095 are left by OP",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"", "no sector", ""}},
         {"ED's half sector, then OP's bytes",
          standardDisk(40, 5, {}, {{28, 1, 2}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 6 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 6 of 12 sectors on the disk, the rest left over from OP; 6 of 12 "
+          "sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 1 2 3 (track 57): the sector holds 512 bytes, fewer than 1024; "
           "bytes 6144 to 6655 are that sector's; filler: bytes 6656 to 12287 are left by OP"},
          {"", "", "short sector"}},
         {"a side of the image missing, under CB's and OP's bytes",
          standardDisk(40, 5, {{28, 1, 1}, {28, 1, 2}, {28, 1, 3}, {28, 1, 4}, {28, 1, 5}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 5 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 5 of 12 sectors on the disk, the rest left over from OP; 5 of 12 "
+          "sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 1 1 3 (track 57): image 0 has no track 57; filler: bytes 5120 to "
           "12287 are left by OP"},
          {"", "", "no track"}},
         // The filler names the latest earlier run that placed bytes there.
         {"ED's run ends after one sector, under CB's and OP's bytes",
          standardDisk(40, 5, {{28, 0, 2}}).build(),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
-          "  ED: written, 1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  ED: incomplete: 1 of 12 sectors on the disk, the rest left over from earlier files; "
+          "1 of 12 sectors read, starting at sector 28 0 1 3 (track 56); the run "
           "stopped at sector 28 0 2 3 (track 56): no such sector on the track; filler: bytes 1024 "
           "to 4095 are left by CB, bytes 4096 to 12287 are left by OP"},
          {"", "", "no sector"}},
@@ -104,28 +116,30 @@ std::vector<CutCase> cutCases() {
         // the later's rest: no part of it is "left by OP".
         {"OP's and CB's runs each end after two sectors",
          standardDisk(40, 5, {{24, 0, 3}, {4, 1, 1}}).build(),
-         {"  OP: written, 2 of 12 sectors read, starting at sector 24 0 1 3 (track 48); the run "
+         {"  OP: incomplete: 2 of 12 sectors on the disk, the rest zero bytes; 2 of 12 sectors "
+          "read, starting at sector 24 0 1 3 (track 48); the run "
           "stopped at sector 24 0 3 3 (track 48): no such sector on the track; filler: bytes 2048 "
           "to 12287 are zero bytes",
-          "  CB: written, 2 of 4 sectors read, starting at sector 4 0 4 3 (track 8); the run "
+          "  CB: incomplete: 2 of 4 sectors on the disk, the rest zero bytes; 2 of 4 sectors read, "
+          "starting at sector 4 0 4 3 (track 8); the run "
           "stopped at sector 4 1 1 3 (track 9): no such sector on the track; filler: bytes 2048 "
           "to 4095 are zero bytes",
-          "  ED: written, all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
+          "  ED: complete: all 12 of 12 sectors read, starting at sector 28 0 1 3 (track 56)"},
          {"no sector", "no sector", ""}},
         // The record is whole: it is stored short, the file's end is not to blame.
         {"a first sector of 512 bytes, the last bytes of the file",
          cutTo(standardDisk(40, 5, {}, {{24, 0, 1}}).build(), trackStart(48) + 16 + 512),
          {"  OP: not written: sector 24 0 1 3 (track 48): the sector holds 512 bytes, fewer than "
           "1024",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
           "  ED: not written: sector 28 0 1 3 (track 56): the file ends before this sector's "
           "record"},
          {"short sector", "", "file end"}},
         // The track's last record ends the lookup, whatever the file holds of its data.
         {"ED's first sector missing from a track whose last record the file cuts off",
          cutTo(standardDisk(40, 5, {{28, 0, 1}}).build(), trackStart(56) + 3 * 1040 + 16 + 500),
-         {"  OP: written, all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
-          "  CB: written, all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
+         {"  OP: complete: all 12 of 12 sectors read, starting at sector 24 0 1 3 (track 48)",
+          "  CB: complete: all 4 of 4 sectors read, starting at sector 4 0 4 3 (track 8)",
           "  ED: not written: sector 28 0 1 3 (track 56): no such sector on the track " + hint},
          {"", "", "no sector"}},
         {"no image",
@@ -149,7 +163,7 @@ TEST(D88ListCutsToolTest, EachCutSaysWhatQuorbelWritesAndWhy) {
         const std::vector<std::string> all = joinedLines(text.out);
         const auto heading =
             std::find(all.begin(), all.end(), "cuts from image 0, sectors R 1 to 5 on each side:");
-        ASSERT_LT(heading - all.begin(), 4);
+        ASSERT_LT(heading - all.begin(), 5);
         ASSERT_GE(all.end() - heading, 4);
         EXPECT_EQ(std::vector<std::string>(heading + 1, heading + 4), c.lines);
         for (const std::string& line : lines(text.out)) EXPECT_LE(line.size(), 100u) << line;
@@ -188,8 +202,14 @@ TEST(D88ListCutsToolTest, JsonStopNamesTheSectorAndTheFiller) {
     const std::string disk = dir.put("disk.d88", standardDisk(40, 5, {}, {{28, 1, 2}}).build());
     const Json ed = parseJson(d88list({"--json", disk}, dir.path()).out)["cuts"][2];
     EXPECT_EQ(ed, Json::parse(R"({"output": "ED", "track": 56, "first": [28, 0, 1, 3],
-        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true, "refusal": null,
-        "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"}, "warnings": [],
+        "sectorsWanted": 12, "sectorsRead": 6, "bytesFromDisk": 6656, "written": true,
+        "verdict": "incomplete", "verdictText": "6 of 12 sectors on the disk, the rest left over from OP",
+        "refusal": null, "stop": {"track": 57, "sector": [28, 1, 2, 3], "reason": "short sector"},
+        "sectors": [{"track": 56, "index": 0, "bytes": 1024}, {"track": 56, "index": 1, "bytes": 1024},
+                    {"track": 56, "index": 2, "bytes": 1024}, {"track": 56, "index": 3, "bytes": 1024},
+                    {"track": 56, "index": 4, "bytes": 1024}, {"track": 57, "index": 0, "bytes": 1024},
+                    {"track": 57, "index": 1, "bytes": 512}],
+        "warnings": [],
         "filler": [{"from": 6656, "to": 12287, "source": "OP"}]})"));
 }
 
@@ -327,7 +347,7 @@ TEST(D88ListCutsToolTest, ReadErrorInARunIsItsReason) {
     EXPECT_FALSE(readFile(work.file("OP")).empty());
 
     const RunResult text = runProgram(d88listPath(), {disk}, dir.path(), preadFault(edRead, false));
-    EXPECT_EQ(lines(text.out)[4],
+    EXPECT_EQ(lines(text.out)[5],
               "  ED: not written: sector 28 0 1 3 (track 56): a read of the file failed");
 }
 
@@ -372,3 +392,96 @@ TEST(D88ListCutsToolTest, EachRunIsJudgedOnItsOwnAfterAReadError) {
 }
 
 }  // namespace
+
+// Each cut's verdict, the summary line that comes first, and in the JSON the
+// records each run read and the layout warnings, on the disks people meet.
+TEST(D88ListCutsToolTest, VerdictsAndTheSummarySayWhatEachFileIs) {
+    std::vector<SectorRecord> side512;
+    for (int r = 1; r <= 18; ++r)
+        side512.push_back(sector(24, 0, static_cast<std::uint8_t>(r), 2, 18));
+    D88ImageBuilder small;
+    for (int track = 0; track < 80; ++track) {
+        std::vector<SectorRecord> side = side512;
+        for (SectorRecord& record : side) {
+            record.c = static_cast<std::uint8_t>(track / 2);
+            record.h = static_cast<std::uint8_t>(track % 2);
+        }
+        small.track(track, side);
+    }
+    const struct {
+        const char* what;
+        Bytes disk;
+        std::string summary;
+        std::vector<std::string> verdicts;
+        std::vector<std::size_t> layoutWarnings;  // of each cut
+    } cases[] = {
+        {"the standard disk",
+         standardDisk(40).build(),
+         "quorbel writes all three files from this disk, complete.",
+         {"complete", "complete", "complete"},
+         {0, 0, 0}},
+        {"a disk cut short inside OP's run",
+         cutTo(standardDisk(40).build(), trackStart(48) + 7 * 1040),
+         "quorbel writes OP and CB; OP is incomplete. ED is not written.",
+         {"incomplete", "complete", "not written"},
+         {0, 0, 0}},
+        {"8 sectors of 1024 bytes on each side",
+         standardDisk(77, 8).build(),
+         "quorbel writes all three files from this disk; OP, CB and ED are incomplete.",
+         {"incomplete", "incomplete", "incomplete"},
+         {2, 1, 2}},
+        {"512-byte sectors",
+         small.build(),
+         "Nothing to write: this disk has 512-byte sectors (18 per track); quorbel needs "
+         "1024-byte sectors R 1 to 5.",
+         {"not written", "not written", "not written"},
+         {0, 0, 0}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir.put("disk.d88", c.disk);
+        const RunResult text = d88list({disk}, dir.path());
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(joinedLines(text.out)[0], c.summary);
+        const Json json = parseJson(d88list({"--json", disk}, dir.path()).out);
+        EXPECT_EQ(json["format"], 3);
+        EXPECT_EQ(json["summary"], c.summary);
+        for (std::size_t row = 0; row < 3; ++row) {
+            const Json& cut = json["cuts"][row];
+            EXPECT_EQ(cut["verdict"], c.verdicts[row]) << row;
+            std::size_t layout = 0;
+            for (const Json& warning : cut["warnings"]) layout += warning["kind"] == "layout";
+            EXPECT_EQ(layout, c.layoutWarnings[row]) << row;
+        }
+        expectQuorbelAgrees(disk, json["cuts"]);
+    }
+
+    // OP's run on the cut disk: the records it read, all of track 48 and two
+    // of track 49; the file ends before the third's record, which gave nothing.
+    const std::string cut =
+        dir.put("cut.d88", cutTo(standardDisk(40).build(), trackStart(48) + 7 * 1040));
+    const Json op = parseJson(d88list({"--json", cut}, dir.path()).out)["cuts"][0];
+    Json sectors = Json::array();
+    for (int k = 0; k < 7; ++k) {
+        sectors.push_back({{"track", 48 + k / 5}, {"index", k % 5}, {"bytes", 1024}});
+    }
+    EXPECT_EQ(op["sectors"], sectors);
+    EXPECT_EQ(op["verdictText"], "7 of 12 sectors on the disk, the rest zero bytes");
+    EXPECT_TRUE(contains(d88list({cut}, dir.path()).out,
+                         "  OP: incomplete: 7 of 12 sectors on the disk, the rest zero bytes; "));
+
+    // Past R 5 of each side the run goes on to the next: R 6 to 8 are in no file.
+    const std::string eight = dir.put("eight.d88", standardDisk(77, 8).build());
+    const Json ed = parseJson(d88list({"--json", eight}, dir.path()).out)["cuts"][2];
+    EXPECT_EQ(ed["warnings"][0],
+              Json::parse(R"({"kind": "layout", "track": 56, "n": 3, "firstR": 1, "lastR": 8,
+                  "text": "this disk has sectors R 1 to 8 on each side; quorbel takes R 1 to 5 and goes on to the next side, so R 6 to 8 are not in ED"})"));
+    EXPECT_EQ(ed["warnings"][1]["track"], 57);
+    const std::string listing = d88list({eight}, dir.path()).out;
+    EXPECT_TRUE(contains(
+        listing,
+        "      warning: this disk has sectors R 1 to 8 on each side; quorbel takes R 1 to 5 and "
+        "goes on to\n        the next side, so R 6 to 8 are not in OP\n  CB:"))
+        << listing;
+}

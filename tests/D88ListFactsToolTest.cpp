@@ -130,20 +130,22 @@ std::vector<FactCase> factCases() {
          [](const Json& json, const std::string& listing) {
              const Json& op = json["cuts"][0];
              EXPECT_EQ(op["written"], true);
+             EXPECT_EQ(op["verdict"], "incomplete");
              EXPECT_TRUE(op["stop"].is_null());
              EXPECT_EQ(op["warnings"], Json::parse(R"json([
-                {"track": 48, "sector": [24, 0, 3, 3], "status": 176, "statusName": "data CRC error",
+                {"kind": "sector", "track": 48, "sector": [24, 0, 3, 3], "status": 176, "statusName": "data CRC error",
                  "deleted": 0, "density": 0, "foundIn": null, "pastImageEnd": false,
                  "text": "data CRC error, its bytes may be wrong"},
-                {"track": 48, "sector": [24, 0, 4, 3], "status": 0, "statusName": null,
+                {"kind": "sector", "track": 48, "sector": [24, 0, 4, 3], "status": 0, "statusName": null,
                  "deleted": 16, "density": 0, "foundIn": null, "pastImageEnd": false,
                  "text": "a deleted-data mark"},
-                {"track": 49, "sector": [24, 1, 1, 3], "status": 0, "statusName": null,
+                {"kind": "sector", "track": 49, "sector": [24, 1, 1, 3], "status": 0, "statusName": null,
                  "deleted": 0, "density": 64, "foundIn": null, "pastImageEnd": false,
                  "text": "FM (single density)"}])json"));
              EXPECT_EQ(json["cuts"][1]["warnings"], Json::array());
              EXPECT_TRUE(contains(listing,
-                                  "  OP: written, all 12 of 12 sectors read, starting at sector "
+                                  "  OP: incomplete: a sector's status says its bytes may be "
+                                  "wrong; all 12 of 12 sectors read, starting at sector "
                                   "24 0 1 3 (track 48) warning: sector 24 0 3 3: data CRC error, "
                                   "its bytes may be wrong warning: sector 24 0 4 3: a "
                                   "deleted-data mark warning: sector 24 1 1 3: FM (single "
@@ -326,13 +328,13 @@ std::vector<FactCase> factCases() {
          [](const Json& json, const std::string& listing) {
              EXPECT_EQ(json["looksLikeD88"], false);
              EXPECT_EQ(json["remarks"].size(), 3u);
-             EXPECT_EQ(lines(listing)[1], "this does not look like a D88 file:");
+             EXPECT_EQ(lines(listing)[2], "this does not look like a D88 file:");
          }},
         {"a raw disk image without a header", raw,
          [](const Json& json, const std::string& listing) {
              EXPECT_EQ(json["looksLikeD88"], false);
              EXPECT_GE(json["remarks"].size(), 2u);
-             EXPECT_EQ(lines(listing)[1], "this does not look like a D88 file:");
+             EXPECT_EQ(lines(listing)[2], "this does not look like a D88 file:");
          }},
         {"the builder's default disks look like D88 files",
          concat({toolDisk(), standardDisk(2).build(), D88ImageBuilder().build()}),

@@ -41,7 +41,7 @@ RunResult listed(const std::vector<std::string>& args, const std::string& dir,
 
 const char* const kEnglish[] = {
     "cuts from image 0, sectors R 1 to 5 on each side:",
-    "OP: written, 4 of 12 sectors read",
+    "OP: incomplete: 4 of 12 sectors on the disk, the rest zero bytes; 4 of 12 sectors read",
     "the sector holds 1000 bytes, fewer than 1024",
     "warning: sector 4 1 1 3: data CRC error, its bytes may be wrong",
     "ED: not written: sector 28 0 1 3 (track 56): image 0 has no track 56",
@@ -49,7 +49,7 @@ const char* const kEnglish[] = {
 };
 const char* const kJapanese[] = {
     "ディスクイメージ 0 の各面のセクタ R 1 ～ 5 からの切り出し:",
-    "OP: 書き出します。",
+    "OP: 書き出しますが、不完全です。",
     "セクタのデータは 1000 バイトで、1024 バイトに足りません",
     "警告: セクタ 4 1 1 3: データ CRC エラー、このセクタのバイトは正しくない可能性があります。",
     ("ED: 書き出しません。トラック 56 のセクタ 28 0 1 3: ディスクイメージ 0 にトラック 56 "

@@ -80,7 +80,10 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
         "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
     EXPECT_EQ(
         result.out,
-        "file \"" + dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
+        "Nothing to write: this disk has 256-byte sectors (2 per track); quorbel needs 1024-byte "
+        "sectors R 1\n    to 5.\n"
+        "file \"" +
+            dir.file("disk.d88") + "\", " + std::to_string(file.size()) +
             " bytes\n"
             "cuts from image 0, sectors R 1 to 5 on each side:\n"
             "  OP: not written: sector 24 0 1 3 (track 48): image 0 has no track 48\n" +
@@ -199,10 +202,19 @@ TEST(D88ListToolTest, RemarksOnDiskSizesThatBreakTheChain) {
         SCOPED_TRACE(c.what);
         const RunResult result = d88list({dir.put("disk.d88", c.file)}, dir.path());
         ASSERT_EQ(result.status, 0);
-        const std::vector<std::string> all = withoutHashLines(lines(result.out));
+        const std::vector<std::string> all = withoutHashLines(joinedLines(result.out));
         const auto images = std::find(all.begin(), all.end(), c.images);
         ASSERT_NE(images, all.end()) << result.out;
         ASSERT_GT(all.end() - images, 1 + static_cast<std::ptrdiff_t>(c.remarks.size()));
+        // A disk size below the header's own 688 bytes is never "all in the file".
+        const std::string& line = images[1];
+        const std::size_t size = line.find("disk size ");
+        ASSERT_NE(size, std::string::npos) << line;
+        const long long diskSize = std::stoll(line.substr(size + 10));
+        EXPECT_EQ(line.find("all in the file") != std::string::npos,
+                  diskSize >= 688 && line.find("cut short") == std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("below its own header") != std::string::npos, diskSize < 688) << line;
         EXPECT_EQ(std::vector<std::string>(
                       images + 2, images + 2 + static_cast<std::ptrdiff_t>(c.remarks.size())),
                   c.remarks);
@@ -371,7 +383,7 @@ TEST(D88ListToolTest, PathsShowAsUtf8WithEscapes) {
         const RunResult listed = d88list({c.name}, dir.path());
         ASSERT_EQ(listed.status, 0);
         ASSERT_FALSE(listed.out.empty());
-        EXPECT_EQ(lines(listed.out)[0], std::string("file \"") + c.shown + "\", 11088 bytes");
+        EXPECT_EQ(lines(listed.out)[1], std::string("file \"") + c.shown + "\", 11088 bytes");
         EXPECT_TRUE(readableText(listed.out));
         const RunResult json = d88list({"--json", c.name}, dir.path());
         const Json document = parseJson(json.out);
@@ -571,7 +583,7 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     dir.put("-x.d88", standardDisk(1).build());
     const RunResult dashed = d88list({"--", "-x.d88"}, dir.path());
     ASSERT_EQ(dashed.status, 0);
-    EXPECT_EQ(lines(dashed.out)[0], "file \"-x.d88\", 11088 bytes");
+    EXPECT_EQ(lines(dashed.out)[1], "file \"-x.d88\", 11088 bytes");
     const RunResult jsonDashed = d88list({"--json", "--", "-x.d88"}, dir.path());
     EXPECT_EQ(parseJson(jsonDashed.out)["file"], "-x.d88");
 
@@ -579,7 +591,7 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     dir.put("-", standardDisk(1).build());
     const RunResult dash = d88list({"-"}, dir.path());
     ASSERT_EQ(dash.status, 0) << dash.err;
-    EXPECT_EQ(lines(dash.out)[0], "file \"-\", 11088 bytes");
+    EXPECT_EQ(lines(dash.out)[1], "file \"-\", 11088 bytes");
 }
 
 TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
@@ -599,17 +611,19 @@ TEST(D88ListToolTest, FilesWithoutImagesListTheirCutsAsMissing) {
         const RunResult none = d88list({dir.put("empty.d88", c.file)}, dir.path());
         EXPECT_EQ(none.status, 0);
         EXPECT_EQ(none.err, "");
-        EXPECT_EQ(none.out, "file \"" + dir.file("empty.d88") + "\", " +
-                                std::to_string(c.file.size()) +
-                                " bytes\n"
-                                "this does not look like a D88 file:\n  " +
-                                c.reason +
-                                "\n"
-                                "cuts from image 0, sectors R 1 to 5 on each side:\n"
-                                "  OP: not written: the file holds no image\n"
-                                "  CB: not written: the file holds no image\n"
-                                "  ED: not written: the file holds no image\n"
-                                "images: 0\n");
+        EXPECT_EQ(none.out,
+                  "Nothing to write: the file holds no disk image.\n"
+                  "file \"" +
+                      dir.file("empty.d88") + "\", " + std::to_string(c.file.size()) +
+                      " bytes\n"
+                      "this does not look like a D88 file:\n  " +
+                      c.reason +
+                      "\n"
+                      "cuts from image 0, sectors R 1 to 5 on each side:\n"
+                      "  OP: not written: the file holds no image\n"
+                      "  CB: not written: the file holds no image\n"
+                      "  ED: not written: the file holds no image\n"
+                      "images: 0\n");
         const Json json = parseJson(d88list({"--json", dir.file("empty.d88")}, dir.path()).out);
         EXPECT_EQ(json["looksLikeD88"], false);
         EXPECT_EQ(json["remarks"], Json::array({c.reason}));
@@ -721,11 +735,11 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedIsAReadError) {
         {first, standardDisk(1).name("SECOND").build(), standardDisk(1).name("THIRD").build()});
     const std::string disk = dir.put("disk.d88", file);
     const std::vector<std::string> goodLines = joinedLines(d88list({disk}, dir.path()).out);
-    // The file, the cuts, the count, then each image, its tracks and its
-    // three lines of hashes.
-    ASSERT_EQ(goodLines.size(), 2u + 3u + 1u + 5u + 3u + 3u + 3u * 3u);
+    // The summary, the file, the cuts, the count, then each image, its
+    // tracks and its three lines of hashes.
+    ASSERT_EQ(goodLines.size(), 3u + 3u + 1u + 5u + 3u + 3u + 3u * 3u);
     std::string wanted;
-    for (std::size_t i = 0; i < 14; ++i) wanted += goodLines[i] + "\n";
+    for (std::size_t i = 1; i < 15; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header could not be read\nimage 2: header could not be read\n";
 
     // Where the cut comes earlier, open meets a shorter chain; where it comes
@@ -745,7 +759,7 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedIsAReadError) {
         EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
         std::string joined;
         for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
-        sawWanted = sawWanted || joined.rfind(wanted, 0) == 0;
+        sawWanted = sawWanted || joined.find(wanted) == joined.find('\n') + 1;
     }
     EXPECT_TRUE(sawWanted);
 }

@@ -199,7 +199,8 @@ function examine(size) {
 // format-1 document (no "format" key) lacks some facts; they stay null, and
 // the page leaves out what it would render from them.
 function normalize(doc) {
-  const format = doc.format === 2 ? 2 : 1;
+  // Format 3 adds to format 2: the verdicts, the summary and the records each run read.
+  const format = doc.format === 3 ? 3 : doc.format === 2 ? 2 : 1;
   const images = (doc.images || []).map((image) => ({
     ...image,
     sameAs: image.sameAs ?? null,
@@ -218,11 +219,14 @@ function normalize(doc) {
     output: cut.output ?? cut.file,
     refusal: cut.refusal ?? null,
     stop: cut.stop ?? null,
-    warnings: format === 2 ? cut.warnings || [] : null,
+    verdict: cut.verdict ?? null,
+    verdictText: cut.verdictText ?? null,
+    warnings: format >= 2 ? cut.warnings || [] : null,
     filler: cut.filler || [],
   }));
   return {
     format,
+    summary: doc.summary ?? null,
     file: doc.file,
     fileSize: doc.fileSize ?? null,
     looksLikeD88: typeof doc.looksLikeD88 === "boolean" ? doc.looksLikeD88 : null,
@@ -280,8 +284,11 @@ const words = {
     listingFailed: "A read of the file failed while it was listed.",
     fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+    verdicts: { complete: "complete", incomplete: "incomplete", "not written": "not written" },
+    details: "Details",
+    layoutWarning: (warning) => `warning: ${warning.text}`,
     download: (name) => `Download ${name}`,
-    noFileWritten: "No file is written; a file of this name stays as it was.",
+    noFileWritten: "No file is written: there is nothing to download.",
     imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
     imageCount: (n) => `${n} disk images; the cuts are from image 0`,
     sameImage: (i) => `the same header as image ${i}`,
@@ -344,8 +351,11 @@ const words = {
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
+    verdicts: { complete: "書き出します（完全）", incomplete: "書き出します（不完全）", "not written": "書き出しません" },
+    details: "詳細",
+    layoutWarning: (warning) => `警告: このディスクの各面にはセクタ R ${warning.firstR} ～ ${warning.lastR} があります。quorbel は R 1 ～ 5 を読むと次の面に進むため、R 1 ～ 5 以外のセクタは切り出すファイルに入りません`,
     download: (name) => `${name} をダウンロード`,
-    noFileWritten: "ファイルは書き出されません。同じ名前のファイルがあれば、そのまま残ります。",
+    noFileWritten: "ファイルは書き出さないため、ダウンロードするものはありません。",
     imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
     imageCount: (n) => `ディスクイメージ ${n} 個 (切り出しはディスクイメージ 0 から)`,
     sameImage: (i) => `ディスクイメージ ${i} と同じヘッダ`,
@@ -627,6 +637,7 @@ function sentence(parts) {
 
 // A warning of a cut, in the page's language, as d88list words it.
 function warningText(warning) {
+  if (warning.kind === "layout") return t().layoutWarning(warning);
   const parts = [];
   if (warning.status) parts.push(statusName(warning.status));
   if (warning.deleted === 0x10) parts.push(phrase("WarnDeletedMark"));
@@ -656,22 +667,36 @@ function renderCuts() {
   const list = $("cuts");
   list.replaceChildren();
   $("cuts-intro").textContent = w.cutsIntro;
+  // d88list's summary line, in its own words, above the boxes.
+  const summary = $("cuts-summary");
+  const said = r.facts && r.facts.summary;
+  summary.hidden = !said;
+  summary.textContent = said || "";
+  if (said) summary.lang = "en";
   const image0 = r.facts && r.facts.images[0];
   for (const cut of r.cuts) {
     const facts = cutFacts(cut.name);
     const written = cut.action === 0;
+    // The verdict as d88list decides it; from quorbel's action alone where the facts have none.
+    const verdict = facts && facts.verdict ? facts.verdict : written ? null : "not written";
+    const word = verdict ? w.verdicts[verdict] : phrase("Written");
     const item = element("li", { class: written ? "written" : "not-written", "data-cut": cut.name });
+    if (verdict) item.dataset.verdict = verdict.replace(" ", "-");
     const head = element("p", {}, element("span", { class: "name", text: cut.name }), ": ",
-                         element("strong", { text: phrase(written ? "Written" : "NotWritten") }));
+                         element("strong", { text: word }));
+    if (facts && facts.verdictText && state.language === "en") head.append(`: ${facts.verdictText}`);
     item.append(head);
     if (facts) {
+      // The technical detail folds away under the plain sentence.
+      const more = element("details", { class: "detail" }, element("summary", { text: w.details }));
       const detail = sentence(verdictDetail(facts));
-      if (detail) item.append(element("p", { class: "detail", text: detail }));
+      if (detail) more.append(element("p", { class: "detail", text: detail }));
+      if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
+        more.append(element("p", { class: "detail", text: layoutHint(image0.layout) }));
+      }
+      item.append(more);
       for (const warning of facts.warnings || []) {
         item.append(element("p", { class: "warning", text: warningText(warning) }));
-      }
-      if (!written && facts.stop && facts.stop.reason === "no sector" && image0 && image0.layout) {
-        item.append(element("p", { class: "detail", text: layoutHint(image0.layout) }));
       }
     } else if (cut.action === 2) {
       item.append(element("p", { class: "detail", text: phrase("CutReadError") + phrase("SentenceEnd") }));

@@ -159,15 +159,17 @@ bool showsOnlyWhatWasRead(const std::string& line, const std::string& good) {
 ::testing::AssertionResult listsOnlyWhatWasRead(const std::string& listing,
                                                 const std::vector<std::string>& goodLines) {
     const std::vector<std::string> got = joinedLines(listing);
-    // The file line gives the size the file had at open, whatever happens later.
-    const std::string& fileLine = goodLines[0];
+    // The file line, under the summary, gives the size the file had at open,
+    // whatever happens later. The summary may differ: a run that met a read
+    // error writes nothing.
+    const std::string& fileLine = goodLines[1];
     auto imagesLine = [](const std::vector<std::string>& all) {
         std::size_t at = 0;
         while (at < all.size() && !startsWith(all[at], "images: ")) ++at;
         return at;
     };
     const std::size_t gotImages = imagesLine(got), goodImages = imagesLine(goodLines);
-    if (got.empty() || got[0] != fileLine || gotImages == got.size() ||
+    if (got.size() < 2 || got[1] != fileLine || gotImages == got.size() ||
         goodImages == goodLines.size() ||
         std::stoi(got[gotImages].substr(8)) > std::stoi(goodLines[goodImages].substr(8))) {
         return ::testing::AssertionFailure() << "no file line or image count, or a higher one:\n"

@@ -220,6 +220,9 @@ const disk = (name) => path.join(disks, name);
   await choose(page, disk("standard.d88"));
   check(await page.locator("#map .cell").count() === 400, "the map of the standard disk has 400 cells");
   check(await page.locator("#map .cell.run").count() === 28, "the 28 sectors of the three runs are outlined");
+  check(await page.locator("#cuts li[data-verdict='complete']").count() === 3, "all three cuts of the standard disk are complete");
+  check((await page.textContent("#cuts-summary")) === "quorbel writes all three files from this disk, complete.",
+        "the summary line stands above the boxes");
   const facts = await jsonFacts(page);
   check(Array.isArray(facts.images) && facts.images.length === 1, "the saved JSON lists one image");
   if (typeof facts.images[0].crc32 === "string") {
@@ -232,7 +235,7 @@ const disk = (name) => path.join(disks, name);
 
 
   check((await page.getAttribute("#json-link", "download")).endsWith(".json"), "the JSON link saves a .json file");
-  check((await page.textContent("#listing")).includes("OP: written, all 12 of 12 sectors read"),
+  check((await page.textContent("#listing")).includes("OP: complete: all 12 of 12 sectors read"),
         "the text listing is d88list's");
   check(await page.evaluate(() => document.documentElement.scrollWidth <= 1000), "no horizontal scroll");
 
@@ -263,7 +266,7 @@ const disk = (name) => path.join(disks, name);
   check((await damaged.getAttribute("aria-label")).includes("data CRC error"), "its details name the status");
   check((await damaged.getAttribute("class")).includes("run"), "the damaged cell is outlined as OP's");
   const crcFacts = await jsonFacts(page);
-  if (crcFacts.format === 2) {
+  if (crcFacts.format >= 2) {
     check((await page.textContent("#cuts [data-cut='OP']")).includes("warning: sector 24 0 3 3: data CRC error"),
           "OP's verdict warns of the CRC error");
   } else {
@@ -274,16 +277,22 @@ const disk = (name) => path.join(disks, name);
   const missing = await page.textContent("#cuts [data-cut='OP']");
   check(missing.includes("OP: not written") && missing.includes("sector 24 0 1 3 (track 48): no such sector"),
         "OP's verdict says why it is not written");
-  if ((await jsonFacts(page)).format === 2) {
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "not-written", "a missing OP's box is red");
+  check(!missing.includes("stays as it was"), "the page never speaks of files left as they were");
+  if ((await jsonFacts(page)).format >= 2) {
     check(missing.includes("this image's tracks hold 5 sectors of 1024 bytes"), "OP's verdict gives the image's layout");
   } else {
     skipped("OP's verdict gives the image's layout");
   }
   await choose(page, disk("cut-short.d88"));
   const short = await page.textContent("#cuts [data-cut='OP']");
-  check(short.includes("written") && short.includes("the run stopped at sector 24 0 3 3 (track 48)"),
-        "a cut-short OP is written, and says where its run stopped");
-  if ((await jsonFacts(page)).format === 2) {
+  check(short.includes("incomplete") && short.includes("the run stopped at sector 24 0 3 3 (track 48)"),
+        "a cut-short OP is incomplete, and says where its run stopped");
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "incomplete", "a cut-short OP's box is amber");
+  check(await page.locator("#cuts [data-cut='OP'] a[download]").count() === 1, "an incomplete OP can still be downloaded");
+  check(await page.evaluate(() => getComputedStyle(document.querySelector("#cuts [data-cut='OP']")).borderLeftColor) ===
+        "rgb(199, 119, 0)", "an incomplete box is amber");
+  if ((await jsonFacts(page)).format >= 2) {
     check(short.includes("the file ends"), "the verdict says the file ends inside the sector");
     const last = page.locator("#map .cell[data-track='48']").last();
     check((await last.getAttribute("aria-label")).includes("the file ends inside this track"),
@@ -297,7 +306,7 @@ const disk = (name) => path.join(disks, name);
   check((await page.textContent("#message")).includes("is empty"), "an empty file gets its message");
   check(await page.locator("#cuts a[download]").count() === 0, "an empty file offers no download");
   await choose(page, disk("text.txt"));
-  if ((await jsonFacts(page)).format === 2) {
+  if ((await jsonFacts(page)).format >= 2) {
     check((await page.textContent("#message")).includes("does not look like a D88 file"), "a text file is no D88 file");
   } else {
     skipped("a text file is called no D88 file");
@@ -311,7 +320,7 @@ const disk = (name) => path.join(disks, name);
   if (await page.isHidden("#json-link")) {
     check((await page.textContent("#message")).includes("too long for this page"), "an endless listing gets its message");
   } else {
-    check((await jsonFacts(page)).format === 2, "a listing shown whole of this file is d88list's bounded format 2");
+    check((await jsonFacts(page)).format === 3, "a listing shown whole of this file is d88list's bounded format 3");
     check(!(await page.textContent("#message")).includes("too long"), "a bounded listing is shown whole");
   }
   await downloads(page, disk("looping-tracks.d88"));
