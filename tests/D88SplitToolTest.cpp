@@ -575,61 +575,46 @@ TEST_F(D88SplitToolTest, WriteFailureIsSaidAndTheRestWritten) {
 // not written, and that is said.
 // A file that grows shorter while it is split fails the reads below the
 // length it had when it was opened: the image whose header or bytes are gone
-// is not written, and the reason says why.
-TEST_F(D88SplitToolTest, AFileThatShrinksIsAReadErrorAndThePartIsNotWritten) {
+// is not written, and the reason says why. Where the system cannot tell the
+// length, each read is judged by what it delivers: the header the shrunk
+// file no longer holds is said as such.
+TEST_F(D88SplitToolTest, AFileThatShrinksLosesOnlyThePartsItNoLongerHolds) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
     const std::vector<Bytes> disks = {standardDisk(2).build(), standardDisk(2).name("B").build()};
     const Bytes whole = concat(disks);
     const long reads = preadCount(d88splitPath(), {inputs.put("disk.d88", whole)}, work.path());
     ASSERT_GE(reads, 2);
-    const std::string disk = inputs.path() + "/disk.d88";
-    const std::string gone =
-        "d88split: cannot read " + disk +
-        ": the file is shorter than when it was opened; disk.1.d88 not written\n";
-    int seen = 0;
-    for (long call = 1; call <= reads; ++call) {
-        SCOPED_TRACE("pread " + std::to_string(call));
-        TempDir dir;
-        const std::string input = inputs.put("disk.d88", whole);
-        const RunResult result = d88split(
-            {input}, dir.path(), shrinkBeforePread(call, static_cast<long>(disks[0].size() + 100)));
-        if (result.err != gone) continue;
-        ++seen;
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(sameBytes(readFile(dir.file("disk.0.d88")), disks[0]));
-        EXPECT_FALSE(std::filesystem::exists(dir.file("disk.1.d88")));
+    const struct {
+        const char* what;
+        bool lengthKnown;
+        std::string message;
+    } cases[] = {
+        {"the length known", true,
+         "d88split: cannot read " + inputs.path() + "/disk.d88" +
+             ": the file is shorter than when it was opened; disk.1.d88 not written\n"},
+        {"the length unknown", false,
+         "d88split: image 1 at offset " + std::to_string(disks[0].size()) +
+             ": not written: its header is no longer in the file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int seen = 0;
+        for (long call = 1; call <= reads; ++call) {
+            SCOPED_TRACE("pread " + std::to_string(call));
+            TempDir dir;
+            const std::string input = inputs.put("disk.d88", whole);
+            RunOptions options = shrinkBeforePread(call, static_cast<long>(disks[0].size() + 100));
+            if (!c.lengthKnown) options.env.push_back({"QUORBEL_FAIL_LSEEK", "1"});
+            const RunResult result = d88split({input}, dir.path(), options);
+            if (result.err != c.message) continue;
+            ++seen;
+            EXPECT_EQ(result.status, 1);
+            EXPECT_TRUE(sameBytes(readFile(dir.file("disk.0.d88")), disks[0]));
+            EXPECT_FALSE(std::filesystem::exists(dir.file("disk.1.d88")));
+        }
+        EXPECT_GT(seen, 0);
     }
-    EXPECT_GT(seen, 0);
-}
-
-// Where the system cannot tell the file's length, each read is judged by
-// what it delivers: a header that the shrunk file no longer holds is said as
-// such, and its part is not written.
-TEST_F(D88SplitToolTest, AHeaderGoneFromAFileOfUnknownLengthIsSaid) {
-    if (preloadShim().empty())
-        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
-    const std::vector<Bytes> disks = {standardDisk(2).build(), standardDisk(2).name("B").build()};
-    const Bytes whole = concat(disks);
-    const long reads = preadCount(d88splitPath(), {inputs.put("disk.d88", whole)}, work.path());
-    ASSERT_GE(reads, 2);
-    const std::string gone = "d88split: image 1 at offset " + std::to_string(disks[0].size()) +
-                             ": not written: its header is no longer in the file\n";
-    int seen = 0;
-    for (long call = 1; call <= reads; ++call) {
-        SCOPED_TRACE("pread " + std::to_string(call));
-        TempDir dir;
-        const std::string input = inputs.put("disk.d88", whole);
-        RunOptions options = shrinkBeforePread(call, static_cast<long>(disks[0].size() + 100));
-        options.env.push_back({"QUORBEL_FAIL_LSEEK", "1"});
-        const RunResult result = d88split({input}, dir.path(), options);
-        if (result.err != gone) continue;
-        ++seen;
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(sameBytes(readFile(dir.file("disk.0.d88")), disks[0]));
-        EXPECT_FALSE(std::filesystem::exists(dir.file("disk.1.d88")));
-    }
-    EXPECT_GT(seen, 0);
 }
 
 TEST_F(D88SplitToolTest, StandardOutputThatCannotBeWrittenIsSaid) {
