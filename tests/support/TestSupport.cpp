@@ -156,8 +156,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             ::_exit(127);
         }
         if (options.closeStdin) ::close(0);
-        // A neutral locale, so that the words are English unless a test asks.
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+        // A neutral locale, so that the words are English unless a test asks;
+        // UTF-8 all the same, which wine needs to map a Japanese file name.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
+        ::setenv("LANG", "C.UTF-8", 1);
         for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
