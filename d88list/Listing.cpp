@@ -41,9 +41,40 @@ Budget budgetOf(View view, std::int64_t size) {
     return {5 * size + 256 * kKiB - 96 * kKiB - 64 * kKiB};
 }
 
+// A view with its output and the bound of that output, and how its listing
+// ended. Each view stops on its own: at its bound, or when its output can no
+// longer be written; the file's own ends (the reads' bound) stop them all.
 template <typename ViewOf>
-bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budget, Output& out,
-          Output& err, KeptHashes* kept) {
+struct Lane {
+    Lane(ViewOf& viewOf, Output& output, View kind, std::int64_t fileSize)
+        : view(viewOf), out(output), budget(budgetOf(kind, fileSize)) {}
+    ViewOf& view;
+    Output& out;
+    Budget budget;
+    bool stopped = false;
+    Remark stop{RemarkKind::kListingCut, 0, -1};
+    // Stopped inside the image being walked: it still gets that image's
+    // end, with the layout of the tracks walked by then.
+    bool stoppedInImage = false;
+    Layout layoutAtStop{};
+    // The first read error of the reads this view's listing took.
+    int fileErrorAtStop = 0;
+
+    bool open() const { return !stopped && out.error() == 0; }
+    void stopAt(RemarkKind kind, std::int32_t at, std::int32_t before, int fileError) {
+        stopped = true;
+        stop = {kind, at, before};
+        fileErrorAtStop = fileError;
+    }
+};
+
+// The one pass over the file: its facts gathered once, each image hashed
+// once, and each lane's view rendering them as they come, as a pass for
+// that view alone would.
+template <typename... Lanes>
+bool list(D88Reader& reader, const char* path, Output& err, Lanes&... lanes) {
+    const auto each = [&](auto&& act) { (act(lanes), ...); };
+    const auto anyOpen = [&] { return (lanes.open() || ...); };
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
@@ -52,71 +83,86 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     takeFileError(reader, fileError);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
-    view.begin(file, cuts, layout);
-    // The verdicts go out before the images are read.
-    out.flush();
+    each([&](auto& lane) {
+        lane.view.begin(file, cuts, layout);
+        // The verdicts go out before the images are read.
+        lane.out.flush();
+    });
 
-    bool stopped = false;
-    Remark stop{RemarkKind::kListingCut, 0, -1};
-    auto stopAt = [&](RemarkKind kind, std::int32_t at, std::int32_t before) {
-        stopped = true;
-        stop = {kind, at, before};
-    };
     // A listing that can no longer be written (its reader gone, a full disk)
     // reads no more of the file.
-    for (std::int32_t index = 0; index < file.imageCount && !stopped && out.error() == 0; ++index) {
-        if (budget.spent(out)) {
-            stopAt(RemarkKind::kListingCut, index, -1);
-            break;
-        }
+    for (std::int32_t index = 0; index < file.imageCount && anyOpen(); ++index) {
+        each([&](auto& lane) {
+            if (lane.open() && lane.budget.spent(lane.out))
+                lane.stopAt(RemarkKind::kListingCut, index, -1, fileError);
+        });
+        if (!anyOpen()) break;
         if (!reads.allowsImage(reader.getImageStart(index))) {
-            stopAt(RemarkKind::kReadsCut, index, -1);
+            each([&](auto& lane) {
+                if (lane.open()) lane.stopAt(RemarkKind::kReadsCut, index, -1, fileError);
+            });
             break;
         }
         gatherImage(reader, file, index, image);
         takeFileError(reader, fileError);
-        view.image(image);
+        each([&](auto& lane) {
+            if (lane.open()) lane.view.image(image);
+        });
         if (image.sameAs >= 0 || !image.readable) continue;
-        const ImageHashes* keptHashes =
-            kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
-        const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
+        const bool hashing = image.overlaps < 0 && hasher.beginFed(reader);
         if (hashing) reads.feed(&hasher);
         ImageTracks tracks(reader, file, image, reads);
-        while (!stopped && out.error() == 0 && tracks.next(track)) {
+        const auto stopInImage = [&](auto& lane, RemarkKind kind, std::int32_t before) {
+            lane.stopAt(kind, index, before, fileError);
+            lane.stoppedInImage = true;
+            lane.layoutAtStop = tracks.layout();
+        };
+        while (anyOpen() && tracks.next(track)) {
             takeFileError(reader, fileError);
-            if (budget.spent(out)) {
-                stopAt(RemarkKind::kListingCut, index, track.index);
-                break;
-            }
-            view.track(image, track);
+            each([&](auto& lane) {
+                if (!lane.open()) return;
+                if (lane.budget.spent(lane.out))
+                    stopInImage(lane, RemarkKind::kListingCut, track.index);
+                else
+                    lane.view.track(image, track);
+            });
         }
-        // A listing that can no longer be written shows no hashes: the rest
-        // of the image is not read for them.
-        if (out.error() != 0) {
+        // A listing that can no longer be written shows no hashes: when no
+        // view is left for this image's end, the rest of the image is not
+        // read for them.
+        if (!anyOpen() && !((lanes.stoppedInImage && lanes.out.error() == 0) || ...)) {
             reads.feed(nullptr);
             if (hashing) hasher.abandon();
             break;
         }
-        if (tracks.cutBefore() >= 0) stopAt(RemarkKind::kReadsCut, index, tracks.cutBefore());
+        if (tracks.cutBefore() >= 0) {
+            each([&](auto& lane) {
+                if (lane.open()) stopInImage(lane, RemarkKind::kReadsCut, tracks.cutBefore());
+            });
+        }
         // What the walk left out of the image is read here, so that the
         // hashes never depend on what was listed; the budget kept room for it.
-        if (keptHashes != nullptr) {
-            image.hashes = *keptHashes;
-            image.hashed = true;
-        } else {
-            image.hashed = hashing && hasher.finish(image.hashes);
-            if (image.hashed && kept != nullptr) kept->keep(image);
-        }
+        image.hashed = hashing && hasher.finish(image.hashes);
         reads.feed(nullptr);
         takeFileError(reader, fileError);
-        view.imageEnd(image, tracks.layout());
+        each([&](auto& lane) {
+            if (lane.out.error() != 0 || (lane.stopped && !lane.stoppedInImage)) return;
+            lane.view.imageEnd(image, lane.stoppedInImage ? lane.layoutAtStop : tracks.layout());
+            if (lane.stoppedInImage) lane.fileErrorAtStop = fileError;
+            lane.stoppedInImage = false;
+        });
     }
     reads.end();
-    if (stopped) {
-        if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = stop;
-        view.stopped(stop);
-    }
-    view.end(file, cuts, {path, fileError});
+    each([&](auto& lane) {
+        // The stop is the last of the file's remarks, in this view alone.
+        const int remarkCount = file.remarkCount;
+        if (lane.stopped) {
+            if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = lane.stop;
+            lane.view.stopped(lane.stop);
+        }
+        lane.view.end(file, cuts, {path, lane.stopped ? lane.fileErrorAtStop : fileError});
+        file.remarkCount = remarkCount;
+    });
     // A size the system could not tell leaves the listing without the
     // facts that need it: as much a failure as a read.
     if (file.sizeError != 0)
@@ -125,52 +171,42 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     return fileError == 0 && file.sizeError == 0;
 }
 
-bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-            KeptHashes* kept) {
-    const Budget budget = budgetOf(view, reader.getFileSize());
+bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour) {
+    const std::int64_t size = reader.getFileSize();
     switch (view) {
         case View::kJson: {
             JsonView json(out);
-            return list(reader, path, json, budget, out, err, kept);
+            Lane<JsonView> lane(json, out, view, size);
+            return list(reader, path, err, lane);
         }
         case View::kMap: {
             MapView map(out, colour);
-            return list(reader, path, map, budget, out, err, kept);
+            Lane<MapView> lane(map, out, view, size);
+            return list(reader, path, err, lane);
         }
         case View::kText:
             break;
     }
     TextView text(out);
-    return list(reader, path, text, budget, out, err, kept);
+    Lane<TextView> lane(text, out, view, size);
+    return list(reader, path, err, lane);
 }
 
 }  // namespace
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
               bool colour) {
-    return listAs(reader, path, view, out, err, colour, nullptr);
+    return listAs(reader, path, view, out, err, colour);
 }
 
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              KeptHashes& kept) {
-    return listAs(reader, path, view, out, err, false, &kept);
-}
-
-void KeptHashes::clear() {
-    for (Kept& entry : images_) entry.kept = false;
-}
-
-const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {
-    if (facts.index < 0 || facts.index >= d88::kMaxImages) return nullptr;
-    const Kept& k = images_[facts.index];
-    const bool same = k.kept && k.offset == facts.offset && k.extent == facts.extent &&
-                      k.bytesInFile == facts.bytesInFile;
-    return same ? &k.hashes : nullptr;
-}
-
-void KeptHashes::keep(const ImageFacts& facts) {
-    if (facts.index < 0 || facts.index >= d88::kMaxImages) return;
-    images_[facts.index] = {true, facts.offset, facts.extent, facts.bytesInFile, facts.hashes};
+bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
+                     Output& err) {
+    const std::int64_t size = reader.getFileSize();
+    TextView text(textOut);
+    JsonView json(jsonOut);
+    Lane<TextView> textLane(text, textOut, View::kText, size);
+    Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
+    return list(reader, path, err, textLane, jsonLane);
 }
 
 }  // namespace d88list
