@@ -3,7 +3,8 @@
 // The page's module: quorbel's cuts and d88list's listing of the bytes that
 // the script placed in memory. The script grows the memory for the file
 // itself; nothing here allocates. Text goes to standard output and standard
-// error (descriptors 1 and 2), which the script collects.
+// error (descriptors 1 and 2), the JSON document to descriptor 3, and the
+// script collects each.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,9 +36,9 @@ char fileName[4096];
 
 constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
 
-// The hashes of the open file's images, from its first listing: the text,
-// the JSON and the page's view all show them, and each image is hashed once.
-d88list::KeptHashes keptHashes;
+// The descriptor that the JSON document goes to, beside the text's standard
+// output: the script collects each on its own.
+constexpr int kJsonDescriptor = 3;
 
 // Each file and each listing starts as a fresh process starts: the cut
 // buffer zero bytes, the reader freshly open on the file.
@@ -62,7 +63,6 @@ QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
 QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     fileName[sizeof fileName - 1] = '\0';
     d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
-    keptHashes.clear();
     return openFresh() ? reader->getImageCount() : -1;
 }
 
@@ -73,7 +73,7 @@ QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
 }
 
 // The bytes that the image hashers have taken so far, across files: the
-// script takes the difference around a file's listings.
+// script takes the difference around a file's listing.
 QUORBEL_EXPORT(bytesHashed) double bytesHashed() {
     return static_cast<double>(d88list::ImageHasher::bytesTaken());
 }
@@ -133,21 +133,19 @@ QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
                                                                   : d88list::Language::kEnglish);
 }
 
-// Writes d88list's listing of the file, as text (json 0) or as JSON, to
-// standard output, and its messages to standard error; the text in
-// `language` (0 English, 1 Japanese), the JSON's text fields in English as
-// d88list's are without --lang. Returns 1 when the file was read whole, 0
-// when a read failed, -1 when it cannot be opened.
-QUORBEL_EXPORT(listFile) int listFile(int json, int language) {
+// Lists the file once, as d88list's text to standard output and as its
+// JSON document to descriptor 3, both in English as d88list's JSON is
+// without --lang, and the messages to standard error. Returns 1 when the
+// file was read whole, 0 when a read failed, -1 when it cannot be opened.
+QUORBEL_EXPORT(listFile) int listFile() {
     if (!openFresh()) return -1;
-    d88list::setLanguage(json == 0 && language == 1 ? d88list::Language::kJapanese
-                                                    : d88list::Language::kEnglish);
-    d88list::Output out(stdout);
+    d88list::setLanguage(d88list::Language::kEnglish);
+    d88list::Output text(stdout);
+    d88list::Output json(kJsonDescriptor);
     d88list::Output err(stderr);
-    const bool read = d88list::listFile(*reader, fileName,
-                                        json != 0 ? d88list::View::kJson : d88list::View::kText,
-                                        out, err, keptHashes);
-    out.flush();
+    const bool read = d88list::listTextAndJson(*reader, fileName, text, json, err);
+    text.flush();
+    json.flush();
     err.flush();
     return read ? 1 : 0;
 }

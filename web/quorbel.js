@@ -27,27 +27,29 @@ function memoryBytes() {
   return new Uint8Array(module.exports.memory.buffer);
 }
 
-// What the module writes to standard output and standard error, collected
-// in pieces up to `limit` bytes in all.
+// What the module writes to standard output (the text), standard error and
+// descriptor 3 (the JSON), each collected in pieces up to `limit` bytes.
 function newStreams(limit) {
-  return { 1: [], 2: [], size: 0, limit, over: false };
+  const stream = () => ({ pieces: [], size: 0, over: false });
+  return { 1: stream(), 2: stream(), 3: stream(), limit };
 }
 
 const wasi = {
   fd_write(fd, iovs, count, written) {
     const view = new DataView(module.exports.memory.buffer);
     const streams = module.streams;
-    if ((fd !== 1 && fd !== 2) || streams === null) return kWasiBadDescriptor;
+    const stream = streams !== null && (fd === 1 || fd === 2 || fd === 3) ? streams[fd] : null;
+    if (stream === null) return kWasiBadDescriptor;
     let total = 0;
     for (let i = 0; i < count; ++i) {
       const at = view.getUint32(iovs + 8 * i, true);
       const length = view.getUint32(iovs + 8 * i + 4, true);
-      if (streams.size + length > streams.limit) {
-        streams.over = true;
+      if (stream.size + length > streams.limit) {
+        stream.over = true;
         return kWasiNoSpace;
       }
-      streams[fd].push(memoryBytes().slice(at, at + length));
-      streams.size += length;
+      stream.pieces.push(memoryBytes().slice(at, at + length));
+      stream.size += length;
       total += length;
     }
     view.setUint32(written, total, true);
@@ -125,15 +127,16 @@ function joinBytes(pieces) {
   return all;
 }
 
-// Runs `call` with fresh streams of `limit` bytes; returns its result and
-// what it wrote to standard output.
+// Runs `call` with fresh streams of `limit` bytes each; returns its result
+// and what it wrote as the text and as the JSON.
 function collect(call, limit) {
   module.streams = newStreams(limit);
   const result = call();
   const streams = module.streams;
   module.streams = null;
-  release(...streams[2]);
-  return { result, out: joinBytes(streams[1]), over: streams.over };
+  release(...streams[2].pieces);
+  const output = (fd) => ({ out: joinBytes(streams[fd].pieces), over: streams[fd].over });
+  return { result, text: output(1), json: output(3) };
 }
 
 function cString(at) {
@@ -161,9 +164,9 @@ async function placeFile(file) {
   name[written] = 0;
 }
 
-// quorbel's cuts and d88list's listing and JSON of the placed file, with the
-// bytes of the file that each of the three delivered to the module, and the
-// bytes that the module's hashers took for both listings.
+// quorbel's cuts and d88list's listing and JSON of the placed file, from
+// one listing pass, with the bytes of the file that the cuts and the
+// listing each delivered to the module, and the bytes that its hashers took.
 function examine(size) {
   const e = module.exports;
   let delivered = e.bytesDelivered();
@@ -183,14 +186,11 @@ function examine(size) {
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
   const reads = { cuts: since() };
-  // The text listing hashes the images; the JSON shows the hashes it kept.
   const hashedBefore = e.bytesHashed();
-  const text = collect(() => e.listFile(0, 0), outputLimit(size));
-  reads.text = since();
-  const json = collect(() => e.listFile(1, 0), outputLimit(size));
-  reads.json = since();
+  const { result, text, json } = collect(() => e.listFile(), outputLimit(size));
+  reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
-  return { images, cuts, text, json, reads };
+  return { images, cuts, text, json, listed: result, reads };
 }
 
 // ---- The facts, format 1 or 2 ---------------------------------------------
@@ -505,7 +505,7 @@ async function openFile(file, several = false) {
     release(examined.text.out);
     state.result = {
       name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
-      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result, reads: examined.reads,
+      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.listed, reads: examined.reads,
     };
     state.image = 0;
     state.range = 0;
