@@ -147,14 +147,27 @@ function cString(at) {
 }
 
 // Copies `file` into the module's memory in slices, so that no second
-// whole copy of it is held, and tells the module its name.
+// whole copy of it is held, and tells the module its name. The browser
+// reads a few slices at once: one read at a time leaves it waiting.
 async function placeFile(file) {
   const memory = module.exports.memory;
   const needed = module.fileBase + file.size - memory.buffer.byteLength;
   if (needed > 0) memory.grow(Math.ceil(needed / 65536));
-  const slice = 8 * 1024 * 1024;
-  for (let at = 0; at < file.size; at += slice) {
-    const part = new Uint8Array(await file.slice(at, at + slice).arrayBuffer());
+  const slice = 4 * 1024 * 1024;
+  const readsAhead = 4;
+  const reads = [];
+  let next = 0;
+  const readNext = () => {
+    if (next >= file.size) return;
+    const at = next;
+    reads.push(file.slice(at, at + slice).arrayBuffer().then((bytes) => ({ at, bytes })));
+    next += slice;
+  };
+  while (reads.length < readsAhead && next < file.size) readNext();
+  while (reads.length > 0) {
+    const { at, bytes } = await reads.shift();
+    readNext();
+    const part = new Uint8Array(bytes);
     memoryBytes().set(part, module.fileBase + at);
     release(part);
   }
