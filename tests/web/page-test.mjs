@@ -7,8 +7,9 @@
 // that the page asks the network for nothing, and that a Japanese browser
 // gets the Japanese page. On a disk of 1024 records on every track it checks
 // that the map is drawn by ranges of cylinders, within the page's bounds on
-// elements and on the renderer's memory; on the disks it lists, that a
-// listing reads at most 3 times the file plus 1 MiB; and that a name's
+// elements and on the renderer's memory; on the disks it lists, that the
+// one listing pass reads at most 3 times the file plus 1 MiB, an honest disk
+// each byte once, and hashes each image once; and that a name's
 // controls and direction marks are shown escaped. Checks that need d88list's format-2 facts are
 // skipped, saying so, while the page is built with format 1.
 //
