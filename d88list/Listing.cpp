@@ -71,8 +71,9 @@ struct Lane {
 // The one pass over the file: its facts gathered once, each image hashed
 // once, and each lane's view rendering them as they come, as a pass for
 // that view alone would.
+// The hashes of an image that `kept` holds are shown without hashing it.
 template <typename... Lanes>
-bool list(D88Reader& reader, const char* path, Output& err, Lanes&... lanes) {
+bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, Lanes&... lanes) {
     const auto each = [&](auto&& act) { (act(lanes), ...); };
     const auto anyOpen = [&] { return (lanes.open() || ...); };
     int fileError = 0;
@@ -109,7 +110,9 @@ bool list(D88Reader& reader, const char* path, Output& err, Lanes&... lanes) {
             if (lane.open()) lane.view.image(image);
         });
         if (image.sameAs >= 0 || !image.readable) continue;
-        const bool hashing = image.overlaps < 0 && hasher.beginFed(reader);
+        const ImageHashes* keptHashes =
+            kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
+        const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
         if (hashing) reads.feed(&hasher);
         ImageTracks tracks(reader, file, image, reads);
         const auto stopInImage = [&](auto& lane, RemarkKind kind, std::int32_t before) {
@@ -142,7 +145,13 @@ bool list(D88Reader& reader, const char* path, Output& err, Lanes&... lanes) {
         }
         // What the walk left out of the image is read here, so that the
         // hashes never depend on what was listed; the budget kept room for it.
-        image.hashed = hashing && hasher.finish(image.hashes);
+        if (keptHashes != nullptr) {
+            image.hashes = *keptHashes;
+            image.hashed = true;
+        } else {
+            image.hashed = hashing && hasher.finish(image.hashes);
+            if (image.hashed && kept != nullptr) kept->keep(image);
+        }
         reads.feed(nullptr);
         takeFileError(reader, fileError);
         each([&](auto& lane) {
@@ -177,19 +186,19 @@ bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output&
         case View::kJson: {
             JsonView json(out);
             Lane<JsonView> lane(json, out, view, size);
-            return list(reader, path, err, lane);
+            return list(reader, path, err, nullptr, lane);
         }
         case View::kMap: {
             MapView map(out, colour);
             Lane<MapView> lane(map, out, view, size);
-            return list(reader, path, err, lane);
+            return list(reader, path, err, nullptr, lane);
         }
         case View::kText:
             break;
     }
     TextView text(out);
     Lane<TextView> lane(text, out, view, size);
-    return list(reader, path, err, lane);
+    return list(reader, path, err, nullptr, lane);
 }
 
 }  // namespace
@@ -200,13 +209,30 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err) {
+                     Output& err, KeptHashes& kept) {
     const std::int64_t size = reader.getFileSize();
     TextView text(textOut);
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, textLane, jsonLane);
+    return list(reader, path, err, &kept, textLane, jsonLane);
+}
+
+void KeptHashes::clear() {
+    for (Kept& entry : images_) entry.kept = false;
+}
+
+const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return nullptr;
+    const Kept& k = images_[facts.index];
+    const bool same = k.kept && k.offset == facts.offset && k.extent == facts.extent &&
+                      k.bytesInFile == facts.bytesInFile;
+    return same ? &k.hashes : nullptr;
+}
+
+void KeptHashes::keep(const ImageFacts& facts) {
+    if (facts.index < 0 || facts.index >= d88::kMaxImages) return;
+    images_[facts.index] = {true, facts.offset, facts.extent, facts.bytesInFile, facts.hashes};
 }
 
 }  // namespace d88list

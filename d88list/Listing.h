@@ -5,7 +5,10 @@
 // people, the JSON document for scripts, or the map.
 #pragma once
 
+#include <cstdint>
+
 #include "Facts.h"
+#include "ImageHashes.h"
 #include "Output.h"
 #include "d88/D88Reader.h"
 
@@ -24,13 +27,36 @@ enum class View { kText, kJson, kMap };
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
               bool colour = false);
 
+// The hashes of a file's images that one listing decided, for the next
+// listing of the same file to show without hashing its bytes again: the page
+// lists a file again in another language. Each image is kept with its offset
+// and extent and the file's size, and taken again only where all three match.
+class KeptHashes {
+  public:
+    // Forgets every image: for another file, or the file changed.
+    void clear();
+    // The hashes kept for `image`, or nullptr.
+    const ImageHashes* find(const ImageFacts& image) const;
+    // Keeps the hashes of `image`, which has been hashed.
+    void keep(const ImageFacts& image);
+
+  private:
+    struct Kept {
+        bool kept;
+        std::int64_t offset, extent, bytesInFile;
+        ImageHashes hashes;
+    };
+    Kept images_[d88::kMaxImages] = {};
+};
+
 // Lists the file once as text to `textOut` and as the JSON document to
 // `jsonOut`, both in the language set, with its messages to `err` once: the
 // page shows both. The facts are gathered once, so each byte is read and
 // each image hashed as for one listing; each output is what listFile gives
 // for its view, within its own bound, and one that can no longer be written
-// leaves the other going.
+// leaves the other going. The hashes of an image that `kept` holds are taken
+// from there, and those computed are kept there.
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err);
+                     Output& err, KeptHashes& kept);
 
 }  // namespace d88list

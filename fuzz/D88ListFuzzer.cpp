@@ -43,7 +43,9 @@ void listedTogether(D88Reader& reader, std::string& text, std::string& json) {
     d88list::Output textOut(append, &text);
     d88list::Output jsonOut(append, &json);
     d88list::Output errors(append, &err);
-    d88list::listTextAndJson(reader, fuzzInputPath().c_str(), textOut, jsonOut, errors);
+    static d88list::KeptHashes kept;
+    kept.clear();
+    d88list::listTextAndJson(reader, fuzzInputPath().c_str(), textOut, jsonOut, errors, kept);
     textOut.flush();
     jsonOut.flush();
     errors.flush();

@@ -413,7 +413,8 @@ struct Listed {
 // The page lists a file once for its text and its JSON: each is byte for
 // byte the listing of its view alone, also where one view's bound stops it
 // and the other goes on or where the reads' bound stops both, and the file
-// is read and its images hashed as for one listing.
+// is read and its images hashed as for one listing. Listed again with the
+// hashes kept, as at the page's language switch, it hashes nothing.
 TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
     system_reads::Mender mender;
     TempDir dir;
@@ -456,14 +457,19 @@ TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
         };
         const Listed text = alone(d88list::View::kText);
         const Listed json = alone(d88list::View::kJson);
-        const Listed both = list(path, [&](d88list::Output& err, Listed& listed) {
+        static d88list::KeptHashes kept;
+        kept.clear();
+        auto together = [&](d88list::Output& err, Listed& listed) {
             d88list::Output textOut(append, &listed.text);
             d88list::Output jsonOut(append, &listed.json);
-            const bool ok = d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err);
+            const bool ok =
+                d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept);
             textOut.flush();
             jsonOut.flush();
             return ok;
-        });
+        };
+        const Listed both = list(path, together);
+        const Listed again = list(path, together);
         EXPECT_NE(text.text.find(c.inText), std::string::npos);
         EXPECT_TRUE(Json::parse(json.json, nullptr, false).is_object());
         EXPECT_EQ(both.ok, text.ok);
@@ -481,6 +487,9 @@ TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
         if (system_reads::available()) {
             EXPECT_EQ(both.read, json.read);
         }
+        EXPECT_EQ(again.text, text.text);
+        EXPECT_EQ(again.json, json.json);
+        EXPECT_EQ(again.hashed, 0);
     }
 }
 
@@ -501,7 +510,9 @@ TEST(D88ListCoreTest, ATextThatCannotBeWrittenLeavesTheJsonWhole) {
         d88list::Output jsonOut(append, &json);
         d88list::Output err(append, &errors);
         ASSERT_TRUE(reader.open(path.c_str()));
-        EXPECT_TRUE(d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err));
+        static d88list::KeptHashes kept;
+        kept.clear();
+        EXPECT_TRUE(d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept));
         textOut.flush();
         jsonOut.flush();
         reader.close();

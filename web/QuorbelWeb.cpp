@@ -40,6 +40,10 @@ constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
 // output: the script collects each on its own.
 constexpr int kJsonDescriptor = 3;
 
+// The hashes of the open file's images, from its first listing: a listing
+// in another language shows them, and each image is hashed once.
+d88list::KeptHashes keptHashes;
+
 // Each file and each listing starts as a fresh process starts: the cut
 // buffer zero bytes, the reader freshly open on the file.
 bool openFresh() {
@@ -63,6 +67,7 @@ QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
 QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     fileName[sizeof fileName - 1] = '\0';
     d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
+    keptHashes.clear();
     return openFresh() ? reader->getImageCount() : -1;
 }
 
@@ -73,7 +78,7 @@ QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
 }
 
 // The bytes that the image hashers have taken so far, across files: the
-// script takes the difference around a file's listing.
+// script takes the difference around a file's listings.
 QUORBEL_EXPORT(bytesHashed) double bytesHashed() {
     return static_cast<double>(d88list::ImageHasher::bytesTaken());
 }
@@ -134,16 +139,20 @@ QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
 }
 
 // Lists the file once, as d88list's text to standard output and as its
-// JSON document to descriptor 3, both in English as d88list's JSON is
-// without --lang, and the messages to standard error. Returns 1 when the
-// file was read whole, 0 when a read failed, -1 when it cannot be opened.
-QUORBEL_EXPORT(listFile) int listFile() {
+// JSON document to descriptor 3, and its messages to standard error; the
+// text, and the JSON's text fields, in `language` (0 English, 1 Japanese),
+// as d88list's are with --lang: the page asks for its own language. The
+// hashes of the first listing of the file are kept for the next. Returns 1
+// when the file was read whole, 0 when a read failed, -1 when it cannot be
+// opened.
+QUORBEL_EXPORT(listFile) int listFile(int language) {
     if (!openFresh()) return -1;
-    d88list::setLanguage(d88list::Language::kEnglish);
+    d88list::setLanguage(language == 1 ? d88list::Language::kJapanese
+                                       : d88list::Language::kEnglish);
     d88list::Output text(stdout);
     d88list::Output json(kJsonDescriptor);
     d88list::Output err(stderr);
-    const bool read = d88list::listTextAndJson(*reader, fileName, text, json, err);
+    const bool read = d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes);
     text.flush();
     json.flush();
     err.flush();
