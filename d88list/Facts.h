@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "CatalogueFacts.h"
 #include "ImageHashes.h"
 #include "d88/D88Reader.h"
 #include "tool/Cut.h"
@@ -76,6 +77,11 @@ struct FileFacts {
     Remark reasons[kMaxFileRemarks];
     int remarkCount;
     Remark remarks[kMaxFileRemarks];
+    // With catalogues, a file of several images is hashed whole too (the
+    // combined entries are such files): filled in after the images.
+    bool wholeHashed;
+    ImageHashes wholeHashes;
+    CatalogueFacts catalogue;  // of the whole file; not consulted without hashes
 };
 
 constexpr int kMaxImageRemarks = 4;
@@ -103,6 +109,7 @@ struct ImageFacts {
     // that no byte is hashed twice), and one whose bytes failed to read.
     bool hashed;
     ImageHashes hashes;
+    CatalogueFacts catalogue;  // with catalogues, of a hashed image
 };
 
 // Why d88list's walk of a track ended.
