@@ -28,6 +28,7 @@ CatalogueFacts decideCatalogue(const catalog::CatalogSet& set, const ImageHashes
                                Offered offered) {
     CatalogueFacts facts = notConsulted();
     facts.consulted = true;
+    facts.set = &set;
     facts.catalogues = set.catalogueCount();
     for (std::uint32_t k = 0; k < facts.catalogues; ++k) {
         const catalog::CatalogueInfo info = set.catalogue(k);

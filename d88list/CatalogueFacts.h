@@ -24,7 +24,8 @@ namespace d88list {
 constexpr int kMaxCatalogueEntries = 8;
 
 struct CatalogueFacts {
-    bool consulted;  // catalogues were given; false: there are no other facts
+    bool consulted;                  // catalogues were given; false: there are no other facts
+    const catalog::CatalogSet* set;  // whose entries these are, for their texts
     int matchCount;
     const catalog::Entry* matches[kMaxCatalogueEntries];
     std::int32_t matchesLeftOut;  // matches beyond those kept

@@ -244,6 +244,9 @@ class ReadBudget {
     // the selected image, first the bytes the reader holds; null: to none
     // (after the hasher's finish, whose reads are counted then).
     void feed(ImageHasher* hasher);
+    // Counts `file`'s own reads too, and keeps room for what it has still
+    // to read; null: none.
+    void follow(const FileHasher* file) { file_ = file; }
     // Stops counting: the reader has no read observer any more.
     void end();
     // True when `count` more bytes read, on top of what the hasher has
@@ -264,6 +267,7 @@ class ReadBudget {
                         std::int32_t count);
     D88Reader* reader_ = nullptr;
     ImageHasher* hasher_ = nullptr;
+    const FileHasher* file_ = nullptr;
     bool handingOver_ = false;  // the runs are those the reader holds, not read now
     std::int64_t fileSize_ = -1;
     std::int64_t limit_ = -1;      // -1: none
