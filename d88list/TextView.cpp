@@ -683,7 +683,13 @@ void TextView::putCatalogue(const CatalogueFacts& facts, std::size_t indent) {
         say(p, Say::kCatalogueLeftOut, {leftOut});
     } else if (facts.matchCount == 0 && facts.conflictCount == 0) {
         say(p, Say::kCatalogueLabel);
-        say(p, Say::kCatalogueNone, {std::int64_t{facts.catalogues}, std::int64_t{facts.disks}});
+        say(p, Say::kCatalogueNone);
+        p.put(" (");
+        say(p, facts.catalogues == 1 ? Say::kCountCatalogue : Say::kCountCatalogues,
+            {std::int64_t{facts.catalogues}});
+        say(p, Say::kListJoin);
+        say(p, facts.disks == 1 ? Say::kCountDisk : Say::kCountDisks, {std::int64_t{facts.disks}});
+        p.put(')');
     } else {
         return;
     }
