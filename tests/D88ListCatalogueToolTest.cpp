@@ -136,6 +136,9 @@ TEST(D88ListCatalogueToolTest, EveryImageOfAChainIsIdentifiedInEachFormat) {
                   "  catalogue: \"1000-nen Oukoku\", disk flop2 (Disk B), in pc8801_flop",
                   "  catalogue: \"1000-nen Oukoku\", file \"1000-nen Oukoku.d88\", in "
                   "pc8801_flop"}));
+    // The map says the same under each image's rows.
+    const RunResult map = listWith(dir, {"list.xml"}, {"--map"});
+    EXPECT_EQ(linesWith(map.out, "catalogue"), linesWith(listing.out, "catalogue"));
     const RunResult datafile = listWith(dir, {"datafile.dat"});
     EXPECT_EQ(linesWith(datafile.out, "Disk B")[0],
               "  catalogue: \"1000-nen Oukoku\", file \"1000-nen Oukoku (Disk B).d88\", in "
