@@ -73,8 +73,12 @@ void putCatalogueError(Output& out, const catalog::CatalogError& error) {
     out.put(": ");
     const std::size_t index = static_cast<std::size_t>(error.reason);
     if (index < sizeof kReasonPhrases / sizeof kReasonPhrases[0]) {
-        // The argument is valid UTF-8, escaped as any text from outside.
-        const Arg argument = Arg::utf8(error.argument, std::strlen(error.argument));
+        // The argument is valid UTF-8 from the catalogue, escaped as any
+        // text from outside; what kExpected names is the reader's own
+        // literal, quotes and all.
+        const Arg argument = error.reason == catalog::Reason::kExpected
+                                 ? Arg(error.argument)
+                                 : Arg::utf8(error.argument, std::strlen(error.argument));
         char codePoint[16];
         std::snprintf(codePoint, sizeof codePoint, "U+%04llX",
                       static_cast<unsigned long long>(error.number));

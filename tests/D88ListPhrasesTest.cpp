@@ -81,7 +81,9 @@ TEST(D88ListPhrasesTest, EveryCatalogueReasonIsSaidInBothLanguages) {
         error.line = ofTheFile ? 0 : 1204;
         error.column = ofTheFile ? 0 : 17;
         error.number = r <= static_cast<int>(Reason::kCannotRead) ? ENOENT : 0x1F;
-        std::strcpy(error.argument, "rom");
+        // What a reason names from the file is escaped; what kExpected
+        // names is the reader's literal, quotes and all.
+        std::strcpy(error.argument, error.reason == Reason::kExpected ? "\">\"" : "rom");
         char words[256];
         catalog::formatError(error, words, sizeof words);
         EXPECT_EQ(said(error, d88list::Language::kEnglish),
@@ -92,6 +94,15 @@ TEST(D88ListPhrasesTest, EveryCatalogueReasonIsSaidInBothLanguages) {
         EXPECT_EQ(japanese.find('{'), std::string::npos) << japanese;
         EXPECT_NE(japanese, said(error, d88list::Language::kEnglish));
     }
+    // A name from the catalogue cannot end the line or turn the text round.
+    catalog::CatalogError error;
+    error.file = "c.xml";
+    error.line = 1;
+    error.column = 2;
+    error.reason = Reason::kUnclosedElement;
+    std::strcpy(error.argument, "a\xE2\x80\xAE\"b");
+    EXPECT_EQ(said(error, d88list::Language::kEnglish),
+              "d88list: catalogue c.xml:1:2: unclosed element \"a\\xE2\\x80\\xAE\\\"b\"\n");
 }
 
 }  // namespace
