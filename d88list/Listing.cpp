@@ -18,6 +18,9 @@ TrackFacts track;
 // Hashes each image while its tracks are walked, so that no byte is read
 // twice for it.
 ImageHasher hasher;
+// With catalogues, hashes a file of several images whole, from what the
+// image hashers hash.
+FileHasher wholeHasher;
 // Counts what the listing reads, and hands the hasher what it reads.
 ReadBudget reads;
 
@@ -73,7 +76,8 @@ struct Lane {
 // that view alone would.
 // The hashes of an image that `kept` holds are shown without hashing it.
 template <typename... Lanes>
-bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, Lanes&... lanes) {
+bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
+          const catalog::CatalogSet* catalogues, Lanes&... lanes) {
     const auto each = [&](auto&& act) { (act(lanes), ...); };
     const auto anyOpen = [&] { return (lanes.open() || ...); };
     int fileError = 0;
@@ -82,6 +86,9 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, La
     reads.begin(reader, reader.getFileSize());
     gatherFile(reader, path, file);
     takeFileError(reader, fileError);
+    const bool wholeHashing =
+        catalogues != nullptr && file.imageCount > 1 && wholeHasher.begin(reader);
+    if (wholeHashing) reads.follow(&wholeHasher);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
     each([&](auto& lane) {
@@ -113,7 +120,10 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, La
         const ImageHashes* keptHashes =
             kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
         const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
-        if (hashing) reads.feed(&hasher);
+        if (hashing) {
+            hasher.follow(wholeHashing ? &wholeHasher : nullptr);
+            reads.feed(&hasher);
+        }
         ImageTracks tracks(reader, file, image, reads);
         const auto stopInImage = [&](auto& lane, RemarkKind kind, std::int32_t before) {
             lane.stopAt(kind, index, before, fileError);
@@ -154,12 +164,26 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, La
         }
         reads.feed(nullptr);
         takeFileError(reader, fileError);
+        if (image.hashed && catalogues != nullptr)
+            image.catalogue = decideCatalogue(*catalogues, image.hashes, Offered::kDisks);
         each([&](auto& lane) {
             if (lane.out.error() != 0 || (lane.stopped && !lane.stoppedInImage)) return;
             lane.view.imageEnd(image, lane.stoppedInImage ? lane.layoutAtStop : tracks.layout());
             if (lane.stoppedInImage) lane.fileErrorAtStop = fileError;
             lane.stoppedInImage = false;
         });
+    }
+    if (wholeHashing) {
+        // The room for the rest of the file was kept from the start.
+        if (((lanes.out.error() == 0) || ...)) {
+            file.wholeHashed = wholeHasher.finish(file.wholeHashes);
+        } else {
+            wholeHasher.abandon();
+        }
+        reads.follow(nullptr);
+        takeFileError(reader, fileError);
+        if (file.wholeHashed)
+            file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
     }
     reads.end();
     each([&](auto& lane) {
@@ -169,7 +193,9 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, La
             if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = lane.stop;
             lane.view.stopped(lane.stop);
         }
-        lane.view.end(file, cuts, {path, lane.stopped ? lane.fileErrorAtStop : fileError});
+        lane.view.end(
+            file, cuts,
+            {path, lane.stopped ? lane.fileErrorAtStop : fileError, catalogues != nullptr});
         file.remarkCount = remarkCount;
     });
     // A size the system could not tell leaves the listing without the
@@ -180,32 +206,33 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept, La
     return fileError == 0 && file.sizeError == 0;
 }
 
-bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour) {
+bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
+            const catalog::CatalogSet* catalogues) {
     const std::int64_t size = reader.getFileSize();
     switch (view) {
         case View::kJson: {
             JsonView json(out);
             Lane<JsonView> lane(json, out, view, size);
-            return list(reader, path, err, nullptr, lane);
+            return list(reader, path, err, nullptr, catalogues, lane);
         }
         case View::kMap: {
             MapView map(out, colour);
             Lane<MapView> lane(map, out, view, size);
-            return list(reader, path, err, nullptr, lane);
+            return list(reader, path, err, nullptr, catalogues, lane);
         }
         case View::kText:
             break;
     }
     TextView text(out);
     Lane<TextView> lane(text, out, view, size);
-    return list(reader, path, err, nullptr, lane);
+    return list(reader, path, err, nullptr, catalogues, lane);
 }
 
 }  // namespace
 
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour) {
-    return listAs(reader, path, view, out, err, colour);
+bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
+              const catalog::CatalogSet* catalogues) {
+    return listAs(reader, path, view, out, err, colour, catalogues);
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
@@ -215,7 +242,7 @@ bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Outpu
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, textLane, jsonLane);
+    return list(reader, path, err, &kept, nullptr, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {

@@ -62,7 +62,8 @@ class Phrase {
 // What the end of a listing says besides the facts.
 struct ListingEnd {
     const char* path;
-    int fileError;  // the first read error, 0 for none
+    int fileError;    // the first read error, 0 for none
+    bool catalogues;  // catalogues were given: the JSON says what they say of the file
 };
 
 class TextView {
@@ -74,12 +75,17 @@ class TextView {
     void imageEnd(const ImageFacts& image, const Layout& layout);
     void stopped(const Remark& remark);
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
+    // What the catalogues say, a line for each entry, at `indent`: the map
+    // shows it too.
+    void putCatalogue(const CatalogueFacts& facts, std::size_t indent);
 
   private:
     void flushImageRun();
     void flushTrackRun();
     // The records, each a piece; a comma after the last when `commaAfterLast`.
     void putRecords(const TrackFacts& track, bool commaAfterLast);
+    void putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry, bool conflict,
+                           std::size_t indent);
 
     Output& out_;
     Lines lines_;
@@ -117,7 +123,9 @@ class MapView {
     void begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const Layout& layout);
     void image(const ImageFacts& image);
     void track(const ImageFacts& image, const TrackFacts& track);
-    void imageEnd(const ImageFacts&, const Layout&) {}
+    void imageEnd(const ImageFacts& image, const Layout&) {
+        text_.putCatalogue(image.catalogue, 2);
+    }
     void stopped(const Remark& remark) { text_.stopped(remark); }
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
 
