@@ -44,8 +44,10 @@ bool nextInRun(const Record& a, const Record& b) {
 }
 
 // The notes of a record in brackets: its size where it is not the size
-// code's (unless `withSize` is false), a count of 0, and each mark.
-void putNotes(Output& out, const Record& record, bool withSize) {
+// code's (unless `withSize` is false), or the bytes of it that the file
+// holds where its end cuts the record (`inFile`, else -1), a count of 0,
+// and each mark.
+void putNotes(Output& out, const Record& record, bool withSize, std::int32_t inFile) {
     const char* separator = " [";
     auto note = [&](const char* text) {
         out.put(separator);
@@ -57,7 +59,11 @@ void putNotes(Output& out, const Record& record, bool withSize) {
         out.put(" 0x");
         out.putHex2(value);
     };
-    if (withSize && record.dataSize != sizeOfCode(record.n)) {
+    if (inFile >= 0) {
+        out.put(separator);
+        say(out, Say::kRecordCutByFileEnd, {inFile, record.dataSize});
+        separator = ", ";
+    } else if (withSize && record.dataSize != sizeOfCode(record.n)) {
         out.put(separator);
         out.putNumber(record.dataSize);
         out.put(" bytes");
@@ -388,6 +394,9 @@ void TextView::flushTrackRun() {
     }
     if (trackRun_ == TrackRun::kBeyond) {
         p.put(": beyond the end of the file");
+    } else if (trackRun_ == TrackRun::kAbsent) {
+        p.put(": ");
+        say(p, Say::kTrackAbsent);
     } else if (runFrom_ == runTo_ || runInOrder_) {
         p.put(": the same as ");
         putTrackOf(p, runFirstOf_, currentImage_, runFrom_ != runTo_);
@@ -487,13 +496,14 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
         runInOrder_ = true;
         return;
     }
-    if (track.beyondFile) {
-        if (trackRun_ == TrackRun::kBeyond) {
+    if (track.beyondFile || track.absent) {
+        const TrackRun kind = track.absent ? TrackRun::kAbsent : TrackRun::kBeyond;
+        if (trackRun_ == kind) {
             runTo_ = track.index;
             return;
         }
         flushTrackRun();
-        trackRun_ = TrackRun::kBeyond;
+        trackRun_ = kind;
         runFrom_ = runTo_ = track.index;
         return;
     }
@@ -557,14 +567,16 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
 void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
+    // A record that the file's end cuts stands alone: it is not like the others.
+    const std::int32_t whole = track.cutByFileEnd >= 0 ? track.count - 1 : track.count;
     for (std::int32_t i = 0; i < track.count;) {
         const Record& record = records[i];
+        const std::int32_t alike = i < whole ? whole : track.count;
         std::int32_t same = 1;
-        while (i + same < track.count && sameRecord(record, records[i + same])) ++same;
+        while (i + same < alike && sameRecord(record, records[i + same])) ++same;
         std::int32_t run = 1;
         if (same == 1) {
-            while (i + run < track.count && nextInRun(records[i + run - 1], records[i + run]))
-                ++run;
+            while (i + run < alike && nextInRun(records[i + run - 1], records[i + run])) ++run;
         }
         p.putNumber(record.c);
         p.put(' ');
@@ -584,7 +596,7 @@ void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
             p.putNumber(record.dataSize);
             p.put(" bytes)");
         }
-        putNotes(p, record, run == 1);
+        putNotes(p, record, run == 1, i >= whole ? track.cutByFileEnd : -1);
         if (same > 1) {
             p.put(" x");
             p.putNumber(same);

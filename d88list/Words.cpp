@@ -406,16 +406,13 @@ void putImageInFile(Output& out, const ImageFacts& image) {
     // A disk size below the header's own size spans the header all the same:
     // the file holding that much is no image all in it.
     const bool belowHeader = image.extent != image.diskSize;
-    if (image.bytesInFile == image.extent) {
+    if (!image.cutShort) {
         out.put(belowHeader ? ", below its own header; the header is in the file"
                             : ", all in the file");
         return;
     }
-    out.put(", cut short: ");
-    out.putNumber(image.bytesInFile);
-    out.put(" of ");
-    out.putNumber(image.extent);
-    out.put(" bytes in the file");
+    say(out, Say::kListJoin);
+    say(out, Say::kImageCutShort, {image.bytesInFile, image.extent});
 }
 
 }  // namespace d88list
