@@ -205,7 +205,7 @@ std::vector<FactCase> factCases() {
              // The record that the file's end cuts is short, and says how
              // much of it is there; the whole ones before it stay a run.
              EXPECT_FALSE(tracks[79]["sectors"][3].contains("bytesInFile"));
-             EXPECT_EQ(tracks[79]["sectors"][4]["bytesInFile"], 924);
+             EXPECT_EQ(tracks[79]["sectors"][4].value("bytesInFile", -1), 924);
              EXPECT_EQ(json["images"][0]["cutShort"], true);
              EXPECT_TRUE(contains(listing, "39 1 1-4 3 (4 x 1024 bytes),"));
              EXPECT_TRUE(contains(listing,

@@ -220,8 +220,7 @@ TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
             label.insert(0, 5 - label.size(), ' ');
             const std::size_t row = map.out.find("\n" + label);
             ASSERT_NE(row, std::string::npos) << label << "\n" << map.out;
-            std::istringstream line(
-                map.out.substr(row + 6, map.out.find('\n', row + 1) - row - 6));
+            std::istringstream line(map.out.substr(row + 6, map.out.find('\n', row + 1) - row - 6));
             for (const bool fails : failed) {
                 std::string cells;
                 ASSERT_TRUE(line >> cells) << map.out;
