@@ -498,7 +498,8 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     }
     if (track.beyondFile || track.absent) {
         const TrackRun kind = track.absent ? TrackRun::kAbsent : TrackRun::kBeyond;
-        if (trackRun_ == kind) {
+        // Absent tracks with an entry between them that is not listed are two runs.
+        if (trackRun_ == kind && (kind == TrackRun::kBeyond || runTo_ + 1 == track.index)) {
             runTo_ = track.index;
             return;
         }

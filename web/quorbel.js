@@ -945,8 +945,10 @@ function drawMap(image, cylinders, runs, label) {
   let longest = 1;
   for (const track of image.tracks) longest = Math.max(longest, track.sectors.length);
   // The cells a line that the width allows at the smallest cell, for the
-  // height that a row keeps while it is not laid out.
-  const fit = Math.max(1, Math.floor(($("map").clientWidth - 48) / (2 * 16)));
+  // height that a row keeps while it is not laid out; the map has no width
+  // of its own yet while the result is hidden, for a file just read.
+  const width = $("map").clientWidth || document.documentElement.clientWidth;
+  const fit = Math.max(1, Math.floor((width - 48) / (2 * 16)));
   const columns = Math.min(longest, fit);
   const root = element("div", { class: "grid", role: "group", "aria-label": label, style: `--columns: ${longest}` });
   root.append(element("div", { class: "row head", "aria-hidden": "true" }, element("span"),
