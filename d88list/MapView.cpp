@@ -208,13 +208,13 @@ void MapView::flushRow() {
         } else {
             putSpaces(out_, kLabelWidth - 1);
         }
-        const bool firstSide = sides[0].kind == Side::Kind::kCells
-                                   ? line * width < sides[0].count
-                                   : sides[0].kind == Side::Kind::kNote && line == 0;
-        const bool second = sides[1].kind == Side::Kind::kCells
-                                ? line * width < sides[1].count
-                                : sides[1].kind == Side::Kind::kNote && line == 0;
-        if (firstSide || second) out_.put(' ');
+        // Whether a side has anything on this line: no trailing spaces.
+        auto shows = [&](const Side& side) {
+            return side.kind == Side::Kind::kCells ? line * width < side.count
+                                                   : side.kind == Side::Kind::kNote && line == 0;
+        };
+        const bool second = shows(sides[1]);
+        if (shows(sides[0]) || second) out_.put(' ');
         // The columns that a side puts on this line.
         auto put = [&](const Side& side) -> std::size_t {
             if (side.kind == Side::Kind::kNote) {
