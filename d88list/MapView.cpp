@@ -137,12 +137,10 @@ void MapView::track(const ImageFacts& image, const TrackFacts& track) {
     } else if (track.sameAs.image >= 0) {
         note.put("= ");
         if (track.sameAs.image != image.index) {
-            note.put("image ");
-            note.putNumber(track.sameAs.image);
-            note.put("'s ");
+            say(note, Say::kImageTrackRef, {track.sameAs.image, track.sameAs.track});
+        } else {
+            say(note, Say::kTrackRef, {track.sameAs.track});
         }
-        note.put("track ");
-        note.putNumber(track.sameAs.track);
     } else if (track.beyondFile) {
         say(note, Say::kMapBeyondFile);
     } else if (track.unformatted) {

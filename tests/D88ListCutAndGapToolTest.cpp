@@ -72,8 +72,8 @@ TEST(D88ListCutAndGapToolTest, ARecordCutByTheFilesEndIsShort) {
     EXPECT_TRUE(contains(text.out, "  tracks 50 to 79: beyond the end of the file\n"));
 
     const RunResult japanese = d88list({"--lang", "ja", "disk.d88"}, dir.path());
-    EXPECT_TRUE(says(japanese.out, "途中で切れています: 416688 バイト中 " + std::to_string(size) +
-                                       " バイトがファイルにあります"))
+    EXPECT_TRUE(says(japanese.out, "途中で切れています。ファイルにあるのは 416688 バイト中 " +
+                                       std::to_string(size) + " バイトです"))
         << japanese.out;
     EXPECT_TRUE(
         says(japanese.out, "24 1 1 3 [ファイルの終わりで切れています: 1024 バイト中 512 バイト]"))
