@@ -764,7 +764,7 @@ TEST(D88ListCoreTest, ATrackWhoseReadFailedSaysSoInEveryView) {
               std::string::npos)
         << text;
     const std::string map = listed(d88list::View::kMap);
-    EXPECT_NE(map.find("\n    4.1 .....\n    5.0 .!\n"), std::string::npos) << map;
+    EXPECT_NE(map.find("\n   4 .....  .....\n   5 .!     !\n"), std::string::npos) << map;
     const nlohmann::json json = nlohmann::json::parse(listed(d88list::View::kJson), nullptr, false);
     ASSERT_TRUE(json.is_object());
     const nlohmann::json& track = json["images"][0]["tracks"][10];
