@@ -34,11 +34,16 @@ TEST(D88ListPhrasesTest, EveryPhraseHasBothLanguagesWithTheSameArguments) {
         if (i != static_cast<std::size_t>(Say::kSentenceEnd)) {
             EXPECT_STRNE(row.en, "");
         }
-        EXPECT_STRNE(row.ja, "");
+        // Only the gap after a list's comma is empty in Japanese: "、" needs no space.
+        if (i != static_cast<std::size_t>(Say::kJoinGap)) {
+            EXPECT_STRNE(row.ja, "");
+        }
         EXPECT_EQ(argumentsOf(row.en), argumentsOf(row.ja)) << row.en;
-        // A Japanese phrase is not the English one left untranslated.
+        // A Japanese phrase is not the English one left untranslated, but
+        // for the names that the Japanese man pages use as they are.
         if (std::string(row.en).find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
-            i != static_cast<std::size_t>(Say::kWarnFm)) {
+            i != static_cast<std::size_t>(Say::kWarnFm) &&
+            i != static_cast<std::size_t>(Say::kHashDataSha1)) {
             EXPECT_STRNE(row.en, row.ja);
         }
     }
