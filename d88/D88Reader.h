@@ -195,14 +195,15 @@ class D88Reader {
     enum class Loads { kWindow, kHeaders };
     void setLoads(Loads loads) { file.loadOnlyWhatIsAsked(loads == Loads::kHeaders); }
 
-    // The loads of the window, kept for later in `store` (`capacity` bytes,
-    // living as long as the file stays open or until keepLoads again): the
-    // window's bytes now, and each load of the window from now on while it
-    // has room (at most d88::FileStream::kMaxKeptLoads of them), and a later load that starts
-    // inside one takes its bytes from there rather than from the file (the read observer is told of
-    // them all the same). For a caller that looks at a few places first and
-    // then walks the whole file, so that no byte is read twice. A null
-    // store forgets them; open and close do too.
+    // Keeps the loads of the window for later in `store`, `capacity` bytes
+    // that live while the file stays open or until keepLoads again: the
+    // window's bytes now, and each load of the window from now on while the
+    // store has room (d88::FileStream::kMaxKeptLoads of them at most). A
+    // later load that starts inside a kept one takes its bytes from there
+    // rather than from the file, and the read observer is told of them all
+    // the same. For a caller that looks at a few places first and then
+    // walks the whole file: no byte is read twice. A null store forgets
+    // them; open and close do too.
     void keepLoads(std::uint8_t* store, std::int32_t capacity) { file.keepLoads(store, capacity); }
     // Keeps no further loads; those kept are still served.
     void stopKeepingLoads() { file.stopKeeping(); }

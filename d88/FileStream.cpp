@@ -56,6 +56,7 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
                 servedAgain_ += served;
                 windowLength_ = served;
                 notify(position_, window_, served);
+                lastReadFailed_ = false;
             } else {
                 bool failed;
                 windowLength_ = readFile(position_, window_, static_cast<std::int32_t>(load),

@@ -121,15 +121,15 @@ class FileStream {
     void loadOnlyWhatIsAsked(bool only) { onlyAsked_ = only; }
 
     // Loads kept for later: from now on the stream copies the bytes its
-    // window holds, and each load of the window it makes after (not those
-    // of only what was asked), into `store`, as long as the whole load fits
-    // in its `capacity` bytes and kMaxKeptLoads are not kept yet, and a later load that
-    // starts inside a kept one takes its bytes from there instead of reading
-    // them again (the observer is told of them as of a read). What was kept
-    // before is forgotten; a null store keeps and serves nothing. The store
-    // must live as long as it is served: until keepLoads again or open.
-    // Meant for a caller that looks at a few places first (d88list's cuts)
-    // and then walks the whole file in order.
+    // window holds, and each window load it makes after (not the loads of
+    // only what was asked), into `store`, while the whole load fits in its
+    // `capacity` bytes and fewer than kMaxKeptLoads are kept. A later load
+    // that starts inside a kept one takes its bytes from there instead of
+    // reading them again; the observer is told of them as of a read. What
+    // was kept before is forgotten; a null store keeps and serves nothing.
+    // The store must live as long as it is served: until keepLoads again or
+    // open. Meant for a caller that looks at a few places first (d88list's
+    // cuts) and then walks the whole file in order.
     void keepLoads(std::uint8_t* store, std::int32_t capacity);
     // Keeps no further loads; those kept are still served.
     void stopKeeping() { keeping_ = false; }
