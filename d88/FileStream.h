@@ -217,7 +217,7 @@ class FileStream {
     bool keeping_ = false;
     int keptCount_ = 0;
     std::int64_t servedAgain_ = 0;
-    KeptLoad kept_[kMaxKeptLoads] = {};
+    KeptLoad kept_[kMaxKeptLoads];  // only those below keptCount_ are ever read
     // Only bytes below windowLength_ are ever read. Aligned to a cache line,
     // so that copies out of it (a sector's data, most of all) run at full speed.
     alignas(64) std::uint8_t window_[kWindowSize];
