@@ -227,6 +227,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     facts.bytesInFile = file.fileSize < 0 ? -1 : file.fileSize - facts.offset;
     if (facts.bytesInFile > facts.extent) facts.bytesInFile = facts.extent;
     if (file.fileSize >= 0 && facts.bytesInFile < 0) facts.bytesInFile = 0;
+    facts.cutShort = facts.bytesInFile >= 0 && facts.bytesInFile < facts.extent;
 
     bool empty = facts.nameLength == 0 && facts.mediaType == 0 && facts.writeProtect == 0 &&
                  facts.diskSize == 0;
@@ -266,6 +267,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
 void ReadBudget::begin(D88Reader& reader, std::int64_t fileSize) {
     reader_ = &reader;
     hasher_ = nullptr;
+    file_ = nullptr;
     fileSize_ = fileSize;
     limit_ = fileSize < 0 ? -1 : readBound(fileSize);
     // open read the chain's headers: the first into the reader's window,
@@ -311,12 +313,14 @@ std::int64_t ReadBudget::bytesRead() const {
     const std::int64_t served =
         reader_ != nullptr ? reader_->getBytesServedAgain() - servedBefore_ : 0;
     return delivered_ - served + hashersOwn_ +
-           (hasher_ != nullptr ? hasher_->bytesReadItself() : 0);
+           (hasher_ != nullptr ? hasher_->bytesReadItself() : 0) +
+           (file_ != nullptr ? file_->bytesReadItself() : 0);
 }
 
 bool ReadBudget::allows(std::int64_t count) const {
     if (limit_ < 0) return true;
-    const std::int64_t left = hasher_ != nullptr ? hasher_->bytesLeft() : 0;
+    const std::int64_t left = (hasher_ != nullptr ? hasher_->bytesLeft() : 0) +
+                              (file_ != nullptr ? file_->bytesLeft() : 0);
     return bytesRead() + left + count <= limit_;
 }
 
@@ -331,20 +335,33 @@ bool ReadBudget::allowsImage(std::int64_t offset) const {
 
 ImageTracks::ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
                          const ReadBudget& budget)
-    : reader_(reader), file_(file), image_(image), budget_(budget) {}
+    : reader_(reader), file_(file), image_(image), budget_(budget) {
+    for (std::int32_t t = 0; t < kTrackCount; ++t) {
+        if (reader.getTrackOffset(t) < 0) continue;
+        if (lastPresent_ < 0) firstPresent_ = t;
+        lastPresent_ = t;
+    }
+}
 
 bool ImageTracks::next(TrackFacts& facts) {
     using ReaderEnd = D88Reader::TrackEnd;
     for (; track_ < kTrackCount; ++track_) {
         const std::int64_t offset = reader_.getTrackOffset(track_);
-        if (offset < 0) continue;
+        // A gap in the table is listed as one; the entries after the last
+        // track are no gap.
+        const bool absent = offset < 0 && reader_.getTrackTableEntry(track_) == 0 &&
+                            track_ > firstPresent_ && track_ < lastPresent_;
+        if (offset < 0 && !absent) continue;
         facts = TrackFacts{};
         facts.index = track_++;
-        facts.offset = offset;
+        facts.offset = absent ? 0 : offset;
+        facts.absent = absent;
         facts.sameAs = {-1, -1};
         facts.nextTrack = {-1, -1};
         facts.records = records;
         facts.end = TrackEnd::kLastRecord;
+        facts.cutByFileEnd = -1;
+        if (absent) return true;
         const Start* first = firstStartFrom(offset);
         if (first != starts + startCount && first->offset == offset &&
             (first->image != image_.index || first->track != facts.index)) {
@@ -391,6 +408,15 @@ bool ImageTracks::next(TrackFacts& facts) {
             case ReaderEnd::kReadError:
                 facts.end = TrackEnd::kReadError;
                 break;
+        }
+        // Only the last record can run past the file's end: the walk ends there.
+        if (facts.end == TrackEnd::kFileEnd && facts.count > 0 && file_.fileSize >= 0) {
+            const Record& last = records[facts.count - 1];
+            const std::int64_t data = last.offset + kSectorHeaderSize;
+            if (data + last.dataSize > file_.fileSize) {
+                facts.cutByFileEnd =
+                    static_cast<std::int32_t>(data < file_.fileSize ? file_.fileSize - data : 0);
+            }
         }
         facts.unformatted = facts.count > 0;
         Layout layout{true, facts.count, 0, 255, 0};

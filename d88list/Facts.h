@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "CatalogueFacts.h"
 #include "ImageHashes.h"
 #include "d88/D88Reader.h"
 #include "tool/Cut.h"
@@ -76,6 +77,11 @@ struct FileFacts {
     Remark reasons[kMaxFileRemarks];
     int remarkCount;
     Remark remarks[kMaxFileRemarks];
+    // With catalogues, a file of several images is hashed whole too (the
+    // combined entries are such files): filled in after the images.
+    bool wholeHashed;
+    ImageHashes wholeHashes;
+    CatalogueFacts catalogue;  // of the whole file; not consulted without hashes
 };
 
 constexpr int kMaxImageRemarks = 4;
@@ -93,6 +99,7 @@ struct ImageFacts {
     std::int64_t bytesInFile;  // of the extent; -1 when the file size is unknown
     std::int32_t overlaps;     // the first earlier image whose extent this one's
                                // overlaps (a chain that leads back), or -1
+    bool cutShort;             // the file ends inside its extent
     int remarkCount;
     Remark remarks[kMaxImageRemarks];
     // Filled in after its tracks (ImageTracks::finish).
@@ -103,6 +110,7 @@ struct ImageFacts {
     // that no byte is hashed twice), and one whose bytes failed to read.
     bool hashed;
     ImageHashes hashes;
+    CatalogueFacts catalogue;  // with catalogues, of a hashed image
 };
 
 // Why d88list's walk of a track ended.
@@ -117,14 +125,19 @@ enum class TrackEnd {
 
 struct TrackFacts {
     std::int32_t index;
-    std::int64_t offset;
-    TrackRef sameAs;   // an earlier track that starts at the same offset; no records then
-    bool beyondFile;   // it starts at or beyond the end of the file: no records
-    bool unformatted;  // every record a header of count 0 and data size 0
+    std::int64_t offset;  // 0 for an absent track
+    bool absent;          // its entry is 0 though tracks before and after it are
+                          // present: a gap, with no records
+    TrackRef sameAs;      // an earlier track that starts at the same offset; no records then
+    bool beyondFile;      // it starts at or beyond the end of the file: no records
+    bool unformatted;     // every record a header of count 0 and data size 0
     TrackEnd end;
     TrackRef nextTrack;  // for kNextTrack: the track whose start was reached
     std::int32_t count;  // records, in `records`
     const Record* records;
+    // The data bytes that the file holds of the last record, where the
+    // file's end cuts that record's data; -1 where it does not.
+    std::int32_t cutByFileEnd;
 };
 
 // Why a cut's run did not deliver every sector it wants.
@@ -237,6 +250,9 @@ class ReadBudget {
     // the selected image, first the bytes the reader holds; null: to none
     // (after the hasher's finish, whose reads are counted then).
     void feed(ImageHasher* hasher);
+    // Counts `file`'s own reads too, and keeps room for what it has still
+    // to read; null: none.
+    void follow(const FileHasher* file) { file_ = file; }
     // Stops counting: the reader has no read observer any more.
     void end();
     // True when `count` more bytes read, on top of what the hasher has
@@ -257,6 +273,7 @@ class ReadBudget {
                         std::int32_t count);
     D88Reader* reader_ = nullptr;
     ImageHasher* hasher_ = nullptr;
+    const FileHasher* file_ = nullptr;
     bool handingOver_ = false;  // the runs are those the reader holds, not read now
     std::int64_t fileSize_ = -1;
     std::int64_t limit_ = -1;        // -1: none
@@ -286,7 +303,8 @@ class ImageTracks {
     // A track is walked only where `budget` allows it.
     ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
                 const ReadBudget& budget);
-    // The next track with a table entry that the reader accepts, into
+    // The next track with a table entry that the reader accepts, or with
+    // an entry of 0 between the first and the last of those (absent), into
     // `facts` (its records in storage of this class, valid until the next
     // call); false after the last, and before a track whose walk the budget
     // does not allow.
@@ -302,6 +320,7 @@ class ImageTracks {
     const ImageFacts& image_;
     const ReadBudget& budget_;
     std::int32_t track_ = 0;
+    std::int32_t firstPresent_ = 0, lastPresent_ = -1;  // of the table's accepted entries
     std::int32_t cutBefore_ = -1;
     int layoutCount_ = 0;
 };

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 #include <cstring>
+#include <string_view>
 
 #include "Phrases.h"
 #include "Views.h"
@@ -44,8 +45,10 @@ bool nextInRun(const Record& a, const Record& b) {
 }
 
 // The notes of a record in brackets: its size where it is not the size
-// code's (unless `withSize` is false), a count of 0, and each mark.
-void putNotes(Output& out, const Record& record, bool withSize) {
+// code's (unless `withSize` is false), or the bytes of it that the file
+// holds where its end cuts the record (`inFile`, else -1), a count of 0,
+// and each mark.
+void putNotes(Output& out, const Record& record, bool withSize, std::int32_t inFile) {
     bool first = true;
     auto next = [&] {
         if (first) {
@@ -55,7 +58,10 @@ void putNotes(Output& out, const Record& record, bool withSize) {
         }
         first = false;
     };
-    if (withSize && record.dataSize != sizeOfCode(record.n)) {
+    if (inFile >= 0) {
+        next();
+        say(out, Say::kRecordCutByFileEnd, {inFile, Arg(record.dataSize)});
+    } else if (withSize && record.dataSize != sizeOfCode(record.n)) {
         next();
         say(out, Say::kNoteBytes, {Arg(record.dataSize)});
     }
@@ -124,6 +130,22 @@ void sectorText(char* to, std::int32_t c, std::int32_t h, std::int32_t r, std::i
     say(text, Say::kSectorOfTrack, {c, h, r, n, trackIndex});
     text.flush();
     to[bufferLength] = '\0';
+}
+
+// A catalogue's text as the text shows it, into `to`: at most
+// kShownCatalogueText bytes of it, cut at a character's end and marked "…",
+// so that a line of the listing stays a line. A catalogue's text is valid
+// UTF-8 (the set refuses one that is not).
+constexpr std::size_t kShownCatalogueText = 64;
+using ShownText = char[kShownCatalogueText + 4];
+
+Arg catalogueText(std::string_view text, ShownText& to) {
+    if (text.size() <= kShownCatalogueText) return Arg::utf8(text.data(), text.size());
+    std::size_t take = kShownCatalogueText;
+    while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+    std::memcpy(to, text.data(), take);
+    std::memcpy(to + take, "\xE2\x80\xA6", 3);
+    return Arg::utf8(to, take + 3);
 }
 
 }  // namespace
@@ -390,6 +412,12 @@ void TextView::flushTrackRun() {
         } else {
             say(p, Say::kTracksBeyond, {runFrom_, runTo_});
         }
+    } else if (trackRun_ == TrackRun::kAbsent) {
+        if (one) {
+            say(p, Say::kTrackAbsentLine, {runFrom_});
+        } else {
+            say(p, Say::kTracksAbsent, {runFrom_, runTo_});
+        }
     } else if (one || runInOrder_) {
         // The earlier track as one argument, built in a buffer of its own.
         char of[kArgumentRoom];
@@ -480,13 +508,15 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
         runInOrder_ = true;
         return;
     }
-    if (track.beyondFile) {
-        if (trackRun_ == TrackRun::kBeyond) {
+    if (track.beyondFile || track.absent) {
+        const TrackRun kind = track.absent ? TrackRun::kAbsent : TrackRun::kBeyond;
+        // Absent tracks with an entry between them that is not listed are two runs.
+        if (trackRun_ == kind && (kind == TrackRun::kBeyond || runTo_ + 1 == track.index)) {
             runTo_ = track.index;
             return;
         }
         flushTrackRun();
-        trackRun_ = TrackRun::kBeyond;
+        trackRun_ = kind;
         runFrom_ = runTo_ = track.index;
         return;
     }
@@ -542,16 +572,18 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
 void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
+    // A record that the file's end cuts stands alone: it is not like the others.
+    const std::int32_t whole = track.cutByFileEnd >= 0 ? track.count - 1 : track.count;
     // The first record follows the track's colon after a space; each later one, its comma.
     const char* gap = " ";
     for (std::int32_t i = 0; i < track.count;) {
         const Record& record = records[i];
+        const std::int32_t alike = i < whole ? whole : track.count;
         std::int32_t same = 1;
-        while (i + same < track.count && sameRecord(record, records[i + same])) ++same;
+        while (i + same < alike && sameRecord(record, records[i + same])) ++same;
         std::int32_t run = 1;
         if (same == 1) {
-            while (i + run < track.count && nextInRun(records[i + run - 1], records[i + run]))
-                ++run;
+            while (i + run < alike && nextInRun(records[i + run - 1], records[i + run])) ++run;
         }
         p.putNumber(record.c);
         p.put(' ');
@@ -565,7 +597,7 @@ void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
         p.put(' ');
         p.putNumber(record.n);
         if (run > 1) say(p, Say::kRecordRun, {run, Arg(record.dataSize)});
-        putNotes(p, record, run == 1);
+        putNotes(p, record, run == 1, i >= whole ? track.cutByFileEnd : -1);
         if (same > 1) {
             p.put(" x");
             p.putNumber(same);
@@ -608,6 +640,63 @@ void TextView::imageEnd(const ImageFacts& image, const Layout&) {
         putWords(lines_, "", phrase_);
         lines_.end();
     }
+    putCatalogue(image.catalogue, 2);
+}
+
+void TextView::putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry,
+                                 bool conflict, std::size_t indent) {
+    const catalog::EntryStrings texts = facts.set->strings(entry);
+    static ShownText shown[4];
+    Output& p = phrase_.out();
+    say(p, conflict ? Say::kCatalogueConflictLabel : Say::kCatalogueLabel);
+    const std::string_view title =
+        texts.description.data() != nullptr ? texts.description : texts.entry;
+    say(p, Say::kCatalogueTitle, {catalogueText(title, shown[0])});
+    if (texts.part.data() != nullptr) {
+        say(p, Say::kCataloguePart, {catalogueText(texts.part, shown[1])});
+        if (texts.partId.data() != nullptr)
+            say(p, Say::kCataloguePartId, {catalogueText(texts.partId, shown[2])});
+    } else if (texts.rom.data() != nullptr) {
+        say(p, Say::kCatalogueRom, {catalogueText(texts.rom, shown[1])});
+    }
+    if (texts.catalogue.data() != nullptr)
+        say(p, Say::kCatalogueIn, {catalogueText(texts.catalogue, shown[3])});
+    if (conflict) say(p, Say::kCatalogueConflict);
+    if (entry.status == catalog::Status::kBadDump) say(p, Say::kCatalogueBadDump);
+    if (entry.status == catalog::Status::kNoDump) say(p, Say::kCatalogueNoDump);
+    say(p, Say::kSentenceEnd);
+    lines_.begin(indent, indent + 2);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+}
+
+void TextView::putCatalogue(const CatalogueFacts& facts, std::size_t indent) {
+    if (!facts.consulted) return;
+    for (int i = 0; i < facts.matchCount; ++i)
+        putCatalogueEntry(facts, *facts.matches[i], false, indent);
+    for (int i = 0; i < facts.conflictCount; ++i)
+        putCatalogueEntry(facts, *facts.conflicts[i], true, indent);
+    Output& p = phrase_.out();
+    const std::int64_t leftOut = std::int64_t{facts.matchesLeftOut} + facts.conflictsLeftOut;
+    if (leftOut > 0) {
+        say(p, Say::kCatalogueLabel);
+        say(p, Say::kCatalogueLeftOut, {leftOut});
+    } else if (facts.matchCount == 0 && facts.conflictCount == 0) {
+        say(p, Say::kCatalogueLabel);
+        say(p, Say::kCatalogueNone);
+        p.put(" (");
+        say(p, facts.catalogues == 1 ? Say::kCountCatalogue : Say::kCountCatalogues,
+            {std::int64_t{facts.catalogues}});
+        say(p, Say::kListJoin);
+        say(p, facts.disks == 1 ? Say::kCountDisk : Say::kCountDisks, {std::int64_t{facts.disks}});
+        p.put(')');
+    } else {
+        return;
+    }
+    say(p, Say::kSentenceEnd);
+    lines_.begin(indent, indent + 2);
+    putWords(lines_, "", phrase_);
+    lines_.end();
 }
 
 void TextView::stopped(const Remark& remark) {
@@ -624,6 +713,22 @@ void TextView::stopped(const Remark& remark) {
 void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const ListingEnd&) {
     flushTrackRun();
     flushImageRun();
+    if (file.wholeHashed) {
+        // The whole file's own hashes, then what the catalogues say of it.
+        char crc[2 * digest::Crc32::kDigestSize + 1], sha1[2 * digest::Sha1::kDigestSize + 1];
+        digest::toHex(file.wholeHashes.crc32, sizeof file.wholeHashes.crc32, crc);
+        digest::toHex(file.wholeHashes.sha1, sizeof file.wholeHashes.sha1, sha1);
+        Output& p = phrase_.out();
+        say(p, Say::kWholeFile);
+        p.put("CRC32 ");
+        p.put(crc);
+        p.put("  SHA-1 ");
+        p.put(sha1);
+        lines_.begin(0, 4);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+        putCatalogue(file.catalogue, 2);
+    }
     for (int i = 0; i < file.remarkCount; ++i) {
         if (stopsListing(file.remarks[i].kind)) continue;  // said where it happened
         lines_.begin(0, 4);

@@ -62,7 +62,8 @@ class Phrase {
 // What the end of a listing says besides the facts.
 struct ListingEnd {
     const char* path;
-    int fileError;  // the first read error, 0 for none
+    int fileError;    // the first read error, 0 for none
+    bool catalogues;  // catalogues were given: the JSON says what they say of the file
 };
 
 class TextView {
@@ -74,12 +75,17 @@ class TextView {
     void imageEnd(const ImageFacts& image, const Layout& layout);
     void stopped(const Remark& remark);
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
+    // What the catalogues say, a line for each entry, at `indent`: the map
+    // shows it too.
+    void putCatalogue(const CatalogueFacts& facts, std::size_t indent);
 
   private:
     void flushImageRun();
     void flushTrackRun();
     // The records, each a piece; a comma after the last when `commaAfterLast`.
     void putRecords(const TrackFacts& track, bool commaAfterLast);
+    void putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry, bool conflict,
+                           std::size_t indent);
 
     Output& out_;
     Lines lines_;
@@ -87,8 +93,9 @@ class TextView {
     std::int32_t diskSizes_[d88::kMaxImages] = {};
     // A run of images that repeat one earlier header.
     std::int32_t imageRunFrom_ = -1, imageRunTo_ = -1, imageRunOf_ = -1;
-    // A run of tracks that are earlier tracks, or that lie beyond the file.
-    enum class TrackRun { kNone, kSame, kBeyond } trackRun_ = TrackRun::kNone;
+    // A run of tracks that are earlier tracks, that lie beyond the file, or
+    // that are absent.
+    enum class TrackRun { kNone, kSame, kBeyond, kAbsent } trackRun_ = TrackRun::kNone;
     std::int32_t runFrom_ = -1, runTo_ = -1;
     TrackRef runFirstOf_ = {-1, -1}, runLastOf_ = {-1, -1};
     bool runInOrder_ = true;
@@ -116,16 +123,21 @@ class MapView {
     MapView(Output& out, bool colour) : out_(out), text_(out), colour_(colour) {}
     void begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const Layout& layout);
     void image(const ImageFacts& image);
+    // A track of head 0 waits for head 1 of its cylinder: a row holds both.
     void track(const ImageFacts& image, const TrackFacts& track);
-    void imageEnd(const ImageFacts&, const Layout&) {}
-    void stopped(const Remark& remark) { text_.stopped(remark); }
+    void imageEnd(const ImageFacts&, const Layout&);
+    void stopped(const Remark& remark);
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
 
   private:
+    // Puts the row of the cylinder that waits, if any.
+    void flushRow();
     Output& out_;
     TextView text_;  // the verdicts, the image lines and the closing lines
     bool colour_;
     const CutFacts* cuts_ = nullptr;
+    std::int32_t cylinder_ = -1;  // the cylinder whose row waits, or -1
+    std::size_t width_ = 1;       // the cells of a side's line in this image
 };
 
 }  // namespace d88list

@@ -74,9 +74,11 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
         "      (N 3), R 1 to 5\n";
     const std::string tracks =
         "  track 0 at offset 688: 0 0 1-2 1 (2 x 256 bytes)\n"
+        "  tracks 1 to 2: no track (offset 0)\n"
         "  track 3 at offset 1232: 1 1 1 3 [512 bytes], 1 1 2 3 [deleted, FM, data CRC error],\n"
         "    1 1 3 3 [status 0x42], 1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0],\n"
         "    1 1 6 3 [density 0x01]\n"
+        "  track 4: no track (offset 0)\n"
         "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
     EXPECT_EQ(
         result.out,
@@ -102,7 +104,9 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
             std::to_string(cutAt) + " of 21488 bytes\n    in the file\n" + "  track 0 at offset " +
             offset(688) + ": 0 0 1-5 3 (5 x 1024 bytes)\n" + "  track 1 at offset " +
             offset(688 + 5200) +
-            ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
+            ": 0 1 1-2 3 (2 x 1024 bytes),\n"
+            "    0 1 3 3 [cut by the file's end: 484 of 1024 bytes] (the file ends inside this "
+            "track)\n"
             "  tracks 2 to 3: beyond the end of the file\n" +
             hashLines(file, first.size() + second.size(), third.size()));
     for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
@@ -522,8 +526,11 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage =
-        "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
+        "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n"
         "Try 'd88list --help'.\n";
+    std::vector<std::string> nineCatalogues;
+    for (int k = 0; k < 9; ++k) nineCatalogues.insert(nineCatalogues.end(), {"--dat", "c.xml"});
+    nineCatalogues.push_back(disk);
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -540,6 +547,8 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
         {{"--lang"}, "d88list: --lang needs en or ja"},
         {{"--lang", "fr", disk}, "d88list: unknown language 'fr'"},
         {{"--lang", "en", "--lang", "ja", disk}, "d88list: unknown option '--lang'"},
+        {{disk, "--dat"}, "d88list: --dat needs a catalogue file"},
+        {nineCatalogues, "d88list: too many catalogues"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
@@ -552,11 +561,13 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] d88file\n       "
-                             "d88list --help | --version\n",
-                             0),
-              0u);
-    for (const char* option : {"--json", "--map", "--lang", "--help", "--version"}) {
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n       "
+            "d88list --help | --version\n",
+            0),
+        0u);
+    for (const char* option : {"--json", "--map", "--lang", "--dat", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 
