@@ -276,9 +276,10 @@ class ReadBudget {
     const FileHasher* file_ = nullptr;
     bool handingOver_ = false;  // the runs are those the reader holds, not read now
     std::int64_t fileSize_ = -1;
-    std::int64_t limit_ = -1;      // -1: none
-    std::int64_t delivered_ = 0;   // of the reader's reads
-    std::int64_t hashersOwn_ = 0;  // of finished hashers' own reads
+    std::int64_t limit_ = -1;        // -1: none
+    std::int64_t delivered_ = 0;     // of the reader's reads
+    std::int64_t hashersOwn_ = 0;    // of finished hashers' own reads
+    std::int64_t servedBefore_ = 0;  // the reader's bytes served again before begin
 };
 
 // Keeps the reader's error in `fileError` if that holds none yet, clears the

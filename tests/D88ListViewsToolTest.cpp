@@ -4,6 +4,7 @@
 // exact map of a damaged disk, and the JSON document of the same disk.
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <sstream>
 #include <string>
@@ -186,7 +187,9 @@ TEST(D88ListViewsToolTest, MapCellsShowEachKindOfRecord) {
 }
 
 // A track whose read failed ends its row with the mark of a failed read,
-// where the JSON of the same failure ends it with "read error".
+// where the JSON of the same failure ends it with "read error". The medium
+// gives way from the failing read on: the cuts' layout hint reads this disk
+// first, and the listing takes what it kept, reading again only what failed.
 TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
@@ -197,12 +200,12 @@ TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
     int marked = 0;
     for (long call = 2; call <= reads; ++call) {
         SCOPED_TRACE("pread " + std::to_string(call));
-        const RunResult json =
-            runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(call, false));
+        RunOptions fault = preadFault(call, false);
+        fault.env.emplace_back("QUORBEL_FAIL_PREAD_THEN", std::to_string(EIO));
+        const RunResult json = runProgram(d88listPath(), {"--json", disk}, dir.path(), fault);
         const Json document = parseJson(json.out);
         ASSERT_TRUE(document.is_object()) << json.out;
-        const RunResult map =
-            runProgram(d88listPath(), {"--map", disk}, dir.path(), preadFault(call, false));
+        const RunResult map = runProgram(d88listPath(), {"--map", disk}, dir.path(), fault);
         EXPECT_EQ(map.status, 1);
         // An image whose header could not be read has no tracks.
         if (document["images"].empty() || !document["images"][0].contains("tracks")) continue;

@@ -84,9 +84,9 @@ const openPage = (locale, viewport) =>
 // file backend delivers them. The one listing pass for the text and the
 // JSON reads at most 3 times the file plus 1 MiB, whatever the headers say,
 // and an honest disk at least once through, as its images are hashed
-// whole. Where `once` says so, it reads each byte once: with image 0's
-// headers and the cuts' sectors read again, at most 1.2 times the file, where
-// a pass for each view would read it twice.
+// whole. Where `once` says so, it reads each byte once: at most 1.1 times
+// the file, with the disk headers that the selections read again, where a
+// pass for each view would read it twice.
 async function checkReads(page, file, honest, once = false) {
   const reads = await page.evaluate(() => state.result.reads);
   const size = fs.statSync(file).size;
@@ -95,7 +95,7 @@ async function checkReads(page, file, honest, once = false) {
   check(reads.listing <= 3 * size + 1048576,
         `${name}: the listing reads at most 3 times the file plus 1 MiB (it read ${reads.listing} bytes, ${times} times the file)`);
   if (honest) check(reads.listing >= size, `${name}: the listing reads the file through (${reads.listing} bytes)`);
-  if (once) check(reads.listing <= 1.2 * size, `${name}: the listing reads each byte once (${times} times the file)`);
+  if (once) check(reads.listing <= 1.1 * size, `${name}: the listing reads each byte once (${times} times the file)`);
   // The hashed images' extents, as far as the file holds them (bytesInFile),
   // each once.
   const extents = await page.evaluate(() => state.result.facts.images.filter((image) => image.sha1 !== undefined)
@@ -483,7 +483,7 @@ const disk = (name) => path.join(disks, name);
               `bound +${mib(bound)}; ${elements} elements`);
   check(after - before <= bound, "the renderer grows by at most 3 times the file plus 32 MiB");
   check(elements <= 60000, `the page has at most 60,000 elements (${elements})`);
-  await checkReads(page, file, true);
+  await checkReads(page, file, true, true);
 
   // The ranges: whole cylinders, at most 8,192 cells each, chosen from a labelled list.
   check(await page.locator("#map .cell").count() === 8192, "the map draws 8,192 cells: cylinders 0 to 3");
