@@ -15,6 +15,8 @@
 #include "d88list/Listing.h"
 #include "d88list/Output.h"
 #include "d88list/Phrases.h"
+#include "d88split/PartNames.h"
+#include "d88split/Parts.h"
 #include "tool/Cut.h"
 #include "tool/CutBuffer.h"
 #include "tool/CutTable.h"
@@ -43,6 +45,15 @@ constexpr int kJsonDescriptor = 3;
 // The hashes of the open file's images, from its first listing: a listing
 // in another language shows them, and each image is hashed once.
 d88list::KeptHashes keptHashes;
+
+// The images of the open file as d88split takes them (examineParts), and
+// the names of their parts, made in static storage at the first use as the
+// reader is.
+d88split::Image parts[d88::kMaxImages];
+std::int32_t partCount = 0;
+std::int64_t tailStart = -1;
+alignas(d88split::PartNames) unsigned char namesStorage[sizeof(d88split::PartNames)];
+d88split::PartNames* partNames = nullptr;
 
 // Each file and each listing starts as a fresh process starts: the cut
 // buffer zero bytes, the reader freshly open on the file.
@@ -81,6 +92,73 @@ QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
 // script takes the difference around a file's listings.
 QUORBEL_EXPORT(bytesHashed) double bytesHashed() {
     return static_cast<double>(d88list::ImageHasher::bytesTaken());
+}
+
+// Examines each image of the open file as d88split does: which it writes as
+// a file of its own, over which bytes, and why not the others. Returns the
+// number of images, or -1 when the file cannot be opened; the parts' names
+// are those d88split gives them beside the file.
+QUORBEL_EXPORT(examineParts) int examineParts() {
+    partCount = 0;
+    tailStart = -1;
+    if (!openFresh()) return -1;
+    const bool countedWhole = reader->getFileError() == 0;
+    reader->clearFileError();
+    if (partNames == nullptr) partNames = new (namesStorage) d88split::PartNames;
+    if (!partNames->begin(fileName, nullptr)) return -1;
+    partCount = reader->getImageCount();
+    for (std::int32_t k = 0; k < partCount; ++k) parts[k] = d88split::examineImage(*reader, k);
+    tailStart = d88split::afterLastImage(parts, partCount, countedWhole, reader->getFileSize());
+    return partCount;
+}
+
+namespace {
+
+const d88split::Image* partAt(int image) {
+    return image >= 0 && image < partCount ? &parts[image] : nullptr;
+}
+
+}  // namespace
+
+// What becomes of image `image`: its d88split::ImageKind as a number (kPart
+// 0, kRepeat 1, kZeroHeader 2, kHeaderGone 3, kReadError 4), or -1.
+QUORBEL_EXPORT(partKind) int partKind(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<int>(part->kind) : -1;
+}
+
+QUORBEL_EXPORT(partOffset) double partOffset(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<double>(part->offset) : -1;
+}
+
+QUORBEL_EXPORT(partExtent) double partExtent(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<double>(part->extent) : -1;
+}
+
+// The bytes of a part that the file holds: its file's bytes.
+QUORBEL_EXPORT(partInFile) double partInFile(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr && part->kind == d88split::ImageKind::kPart
+               ? static_cast<double>(part->inFile)
+               : -1;
+}
+
+QUORBEL_EXPORT(partSameAs) int partSameAs(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? part->sameAs : -1;
+}
+
+// The name of image `image`'s part, valid until the next call.
+QUORBEL_EXPORT(partName) const char* partName(int image) {
+    return partAt(image) != nullptr ? partNames->part(image) : nullptr;
+}
+
+// Where the bytes after the last image start, which d88split leaves out;
+// -1 where there are none, or it is not known.
+QUORBEL_EXPORT(partsTail) double partsTail() {
+    return static_cast<double>(tailStart);
 }
 
 QUORBEL_EXPORT(cutRows) int cutRows() {

@@ -205,11 +205,30 @@ function examine(size, language) {
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
   const reads = { cuts: since() };
+  const { parts, tail } = readParts();
+  reads.parts = since();
   const hashedBefore = e.bytesHashed();
   const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
   reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
-  return { images, cuts, text, json, listed: result, reads };
+  return { images, cuts, parts, tail, text, json, listed: result, reads };
+}
+
+// What becomes of each image, as d88split decides it (the module's kinds in order).
+const kPartKinds = ["part", "repeat", "zero header", "header gone", "read error"];
+
+// The images of the placed file as d88split takes them: each part's name
+// and the bytes of the file it holds, or why it is not written; and where
+// the bytes after the last image start (-1 for none).
+function readParts() {
+  const e = module.exports;
+  const count = e.examineParts();
+  const parts = [];
+  for (let image = 0; image < count; ++image) {
+    parts.push({ image, kind: kPartKinds[e.partKind(image)], offset: e.partOffset(image), extent: e.partExtent(image),
+                 inFile: e.partInFile(image), sameAs: e.partSameAs(image), name: cString(e.partName(image)) });
+  }
+  return { parts, tail: e.partsTail() };
 }
 
 // ---- The facts, format 1 or 2 ---------------------------------------------
@@ -327,6 +346,11 @@ const words = {
     trackLabel: (index) => `track ${index} (C ${index >> 1}, H ${index & 1})`,
     sameTrack: (s) => `the same records as image ${s.image} track ${s.track}`,
     imageLabel: (i) => `image ${i}: `,
+    imagesLabel: (first, last) => `images ${first} to ${last}: `,
+    partsHeading: "Each image as a file of its own",
+    partsIntro: "As d88split writes them: image N of NAME.EXT as NAME.N.EXT, its bytes the image's as its hashes above are taken, so quorbel NAME.N.EXT cuts that image.",
+    partsCount: (n) => `Each of the ${n} images as a file of its own`,
+    partSize: (size, name) => ` (${size} bytes; its cuts: quorbel ${name})`,
     unformatted: "unformatted",
     noRecords: "no records",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -394,6 +418,11 @@ const words = {
     trackLabel: (index) => `トラック ${index} (C ${index >> 1}、H ${index & 1})`,
     sameTrack: (s) => `ディスクイメージ ${s.image} のトラック ${s.track} と同じレコード`,
     imageLabel: (i) => `ディスクイメージ ${i}: `,
+    imagesLabel: (first, last) => `ディスクイメージ ${first} ～ ${last}: `,
+    partsHeading: "各ディスクイメージを単独のファイルに",
+    partsIntro: "d88split と同じく、NAME.EXT のディスクイメージ N を NAME.N.EXT として書き出します。中身は上のハッシュ値を求めたディスクイメージのバイトそのままなので、quorbel NAME.N.EXT でそのディスクイメージから切り出せます。",
+    partsCount: (n) => `${n} 個のディスクイメージをそれぞれ単独のファイルに`,
+    partSize: (size, name) => ` (${size} バイト。切り出しは quorbel ${name})`,
     unformatted: "未フォーマット",
     noRecords: "レコードなし",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -519,8 +548,14 @@ async function openFile(file, several = false) {
       cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
       cut.bytes = null;
     }
+    // A part's download is the chosen file's own bytes, sliced, not copied:
+    // the bytes the module read, and hashed.
+    for (const part of examined.parts) {
+      part.url = part.kind === "part" ? blobUrl([file.slice(part.offset, part.offset + part.inFile)], "application/octet-stream") : null;
+    }
     state.result = {
       name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      parts: examined.parts, tail: examined.tail,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
@@ -768,6 +803,50 @@ function renderCuts() {
   }
 }
 
+// Each image of a chain as d88split writes it: a download of its own D88
+// file, with the warning of an image cut short, or why it is not written;
+// then the bytes after the last image. The images that repeat one earlier
+// image in a row are one line, as d88split says them.
+function renderParts(box) {
+  const r = state.result;
+  const w = t();
+  if (r.parts.length < 2) return;
+  const list = element("ul", { id: "parts", class: "parts" });
+  for (let k = 0; k < r.parts.length; ++k) {
+    const part = r.parts[k];
+    const item = element("li", { "data-part": String(part.image), "data-kind": part.kind.replace(" ", "-") });
+    if (part.kind === "part") {
+      item.append(w.imageLabel(part.image), element("a", { download: part.name, href: part.url, text: w.download(part.name) }),
+                  w.partSize(number(part.inFile), shown(part.name)));
+      if (part.inFile < part.extent) {
+        item.append(element("p", { class: "warning", text: phrase("PartCutShort", number(part.inFile), number(part.extent)) }));
+      }
+    } else if (part.kind === "repeat") {
+      let last = k;
+      while (last + 1 < r.parts.length && r.parts[last + 1].kind === "repeat" && r.parts[last + 1].sameAs === part.sameAs) ++last;
+      item.append(last === k ? w.imageLabel(part.image) + phrase("PartRepeat", part.sameAs)
+                             : w.imagesLabel(part.image, last) + phrase("PartRepeats", part.sameAs));
+      if (last > k) item.dataset.last = String(last);
+      k = last;
+    } else {
+      const reason = { "zero header": "PartZeroHeader", "header gone": "PartHeaderGone", "read error": "PartReadError" }[part.kind];
+      item.append(w.imageLabel(part.image) + phrase(reason));
+    }
+    list.append(item);
+  }
+  if (r.tail >= 0) {
+    list.append(element("li", { "data-kind": "tail", text: phrase("PartTail", r.tail, r.size - 1, number(r.size - r.tail)) }));
+  }
+  const intro = element("p", { class: "note", text: w.partsIntro });
+  const heading = element("h3", { text: w.partsHeading });
+  // A long chain folds away behind its count, as its table does.
+  if (r.parts.length > 8) {
+    box.append(element("details", { class: "parts-box" }, element("summary", { text: w.partsCount(r.parts.length) }), intro, list));
+  } else {
+    box.append(element("div", { class: "parts-box" }, heading, intro, list));
+  }
+}
+
 function renderImages() {
   const r = state.result;
   const w = t();
@@ -800,6 +879,7 @@ function renderImages() {
   } else {
     box.append(table);
   }
+  renderParts(box);
   for (const image of facts.images) {
     const hashes = [["HashCrc32", image.crc32], ["HashMd5", image.md5], ["HashSha1", image.sha1], ["HashDataSha1", image.dataSha1]]
       .filter(([, value]) => typeof value === "string").map(([name, value]) => [phrase(name), value]);

@@ -11,10 +11,14 @@
 // one listing pass reads at most 3 times the file plus 1 MiB, an honest disk
 // each byte once, and hashes each image once; and that a name's
 // controls and direction marks are shown escaped. Checks that need d88list's format-2 facts are
-// skipped, saying so, while the page is built with format 1.
+// skipped, saying so, while the page is built with format 1. Each image of
+// a chain gets a download of its own file that is native d88split's, whose
+// SHA-1 is the image's; an image d88split does not write gets its reason.
+// d88split and d88list are taken from beside QUORBEL.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
 import { execFileSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -454,6 +458,79 @@ const disk = (name) => path.join(disks, name);
   await context.close();
 }
 
+// ---- Each image of a chain as a file of its own -------------------------------
+{
+  const { context, page, requests } = await openPage("en-US");
+  const d88split = path.join(path.dirname(path.resolve(quorbel)), "d88split");
+  const sha1 = (bytes) => crypto.createHash("sha1").update(bytes).digest("hex");
+  // The parts native d88split writes of `file`, by name.
+  const nativeParts = (file) => {
+    const dir = fs.mkdtempSync(path.join(work, "split-"));
+    execFileSync(d88split, [path.resolve(file), dir], { stdio: "pipe" });
+    const parts = Object.fromEntries(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));
+    fs.rmSync(dir, { recursive: true, force: true });
+    return parts;
+  };
+  // Each download of the parts list: its bytes are native d88split's part of
+  // that name, and their SHA-1 the image's in the listing.
+  const partDownloads = async (file) => {
+    const name = path.basename(file);
+    const native = nativeParts(file);
+    const facts = await jsonFacts(page);
+    const links = page.locator("#parts a[download]");
+    const count = await links.count();
+    check(count === Object.keys(native).length, `${name}: a download for each part d88split writes (${count})`);
+    for (let k = 0; k < count; ++k) {
+      const link = links.nth(k);
+      const image = Number(await link.evaluate((node) => node.closest("li").dataset.part));
+      const partName = await link.getAttribute("download");
+      check(partName === name.replace(/\.d88$/, `.${image}.d88`), `${name}: image ${image}'s part is named ${partName}`);
+      const download = await clickDownload(page, link);
+      check(download !== null, `${name}: image ${image}'s part downloads`);
+      if (download === null) continue;
+      const saved = path.join(work, `part-${image}`);
+      await download.saveAs(saved);
+      const bytes = fs.readFileSync(saved);
+      check(download.suggestedFilename() === partName, `${name}: the download is named ${partName}`);
+      check(native[partName] !== undefined && Buffer.compare(bytes, native[partName]) === 0,
+            `${name}: image ${image}'s part is d88split's bytes`);
+      check(sha1(bytes) === facts.images[image].sha1, `${name}: image ${image}'s part's SHA-1 is the image's`);
+    }
+    return facts;
+  };
+
+  await choose(page, disk("chain-parts.d88"));
+  await partDownloads(disk("chain-parts.d88"));
+  const partText = (image) => page.textContent(`#parts li[data-part='${image}']`);
+  check((await partText(2)) === "image 2: not written: its header is all zero bytes",
+        "a header of zero bytes gets no download, and says why");
+  check((await partText(3)) === "images 3 to 63: not written: they start where image 2 does",
+        "the images that repeat it get no download, and say why, on one line");
+  check(await page.locator("#parts li[data-kind='repeat'] a, #parts li[data-kind='zero-header'] a").count() === 0,
+        "no image that d88split leaves out has a link");
+  const size = fs.statSync(disk("chain-parts.d88")).size;
+  check((await page.textContent("#parts li[data-kind='tail']")) ===
+        `bytes ${size - 100} to ${size - 1} after the last image: not written (100 bytes)`,
+        "the bytes after the last image are said, not offered");
+  check((await partText(1)).includes("its cuts: quorbel chain-parts.1.d88"), "a part says which command cuts it");
+
+  await choose(page, disk("chain-short.d88"));
+  await partDownloads(disk("chain-short.d88"));
+  const shortSize = fs.statSync(disk("chain-short.d88")).size;
+  const extent = await page.evaluate(() => state.result.parts[1].extent);
+  const held = shortSize - (await page.evaluate(() => state.result.parts[1].offset));
+  check((await page.textContent("#parts li[data-part='1'] .warning")) ===
+        `warning: the image is cut short by the end of the file: its file holds ${held.toLocaleString("en-US")} of its ${extent.toLocaleString("en-US")} bytes`,
+        "a cut-short image's download carries the warning");
+  check(await page.locator("#parts li[data-part='0'] .warning").count() === 0, "a whole image's download carries none");
+
+  // A file of one image offers no parts: the cuts' downloads are its own.
+  await choose(page, disk("standard.d88"));
+  check(await page.locator("#parts").count() === 0, "a file of one image has no parts list");
+  check(requests.length === 0, "no network request for the parts");
+  await context.close();
+}
+
 // ---- A disk of 1024 records on every track ---------------------------------------
 // 167,936 records: the map draws one range of cylinders at a time, the page
 // keeps to its bounds on elements and memory, and a language switch draws
@@ -571,7 +648,8 @@ for (const locale of ["en-US", "ja-JP"]) {
   });
   // mixed.d88 has remarks, an incomplete cut and one not written;
   // op-missing.d88 comes last, for the switch below.
-  for (const name of ["mixed.d88", "cut-short.d88", "crc-error.d88", "standard.d88", "op-missing.d88"]) {
+  for (const name of ["mixed.d88", "cut-short.d88", "crc-error.d88", "standard.d88", "chain-parts.d88",
+                      "chain-short.d88", "op-missing.d88"]) {
     await choose(page, disk(name));
     const english = await englishShown();
     check(english.length === 0, `the Japanese page says the facts of ${name} in Japanese` +
