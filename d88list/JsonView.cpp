@@ -188,6 +188,12 @@ void JsonView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
         json_.key("pathBytes");
         json_.hex(file.path, std::strlen(file.path));
     }
+    json_.key("ownImage");
+    if (file.ownImage < 0) {
+        json_.null();
+    } else {
+        json_.number(file.ownImage);
+    }
     json_.key("fileSize");
     if (file.fileSize < 0) {
         json_.null();

@@ -43,12 +43,13 @@ Budget budgetOf(View view, std::int64_t size) {
 
 template <typename ViewOf>
 bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budget, Output& out,
-          Output& err, KeptHashes* kept) {
+          Output& err, KeptHashes* kept, std::int32_t ownImage) {
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
     reads.begin(reader, reader.getFileSize());
     gatherFile(reader, path, file);
+    file.ownImage = ownImage;
     takeFileError(reader, fileError);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
@@ -126,34 +127,34 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
 }
 
 bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-            KeptHashes* kept) {
+            KeptHashes* kept, std::int32_t ownImage) {
     const Budget budget = budgetOf(view, reader.getFileSize());
     switch (view) {
         case View::kJson: {
             JsonView json(out);
-            return list(reader, path, json, budget, out, err, kept);
+            return list(reader, path, json, budget, out, err, kept, ownImage);
         }
         case View::kMap: {
             MapView map(out, colour);
-            return list(reader, path, map, budget, out, err, kept);
+            return list(reader, path, map, budget, out, err, kept, ownImage);
         }
         case View::kText:
             break;
     }
     TextView text(out);
-    return list(reader, path, text, budget, out, err, kept);
+    return list(reader, path, text, budget, out, err, kept, ownImage);
 }
 
 }  // namespace
 
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour) {
-    return listAs(reader, path, view, out, err, colour, nullptr);
+bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
+              std::int32_t ownImage) {
+    return listAs(reader, path, view, out, err, colour, nullptr, ownImage);
 }
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
               KeptHashes& kept) {
-    return listAs(reader, path, view, out, err, false, &kept);
+    return listAs(reader, path, view, out, err, false, &kept, -1);
 }
 
 void KeptHashes::clear() {

@@ -23,9 +23,10 @@ enum class View { kText, kJson, kMap };
 // file failed or its size is unknown. The text stays
 // within 5 bytes per byte of the file plus 256 KiB, the JSON within 10 bytes
 // per byte plus 2 MiB, whatever the file holds: what would pass that is
-// left out, with a remark.
+// left out, with a remark. `ownImage` is the image of the file at `path`
+// that the reader has been narrowed to (narrowToImage), or -1.
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour = false);
+              bool colour = false, std::int32_t ownImage = -1);
 
 // The hashes of a file's images that one listing decided, for the next
 // listing of the same file to show without hashing its bytes again: the page

@@ -25,15 +25,17 @@ namespace {
 D88Reader reader;
 
 constexpr char kUsage[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
     "Try 'd88list --help'.\n";
 constexpr char kHelp[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
     "       d88list --help | --version\n"
     "Lists what quorbel cuts from a D88 file, with the reason when a cut is missing\n"
     "or short, then the disk images of the file and the sector records of each track.\n"
     "  --json     one JSON document on standard output instead of the text listing\n"
     "  --map      a map of each image: one row per track, one cell per record\n"
+    "  --image N  list image N as the file of its own that d88split writes, with the\n"
+    "             cuts of quorbel NAME.N.EXT\n"
     "  --lang L   the language of the words for people, en or ja; without it the text\n"
     "             follows the locale (LC_ALL, LC_MESSAGES, LANG) and the JSON is English\n"
     "  --help     show this help and exit\n"
@@ -82,6 +84,18 @@ bool colourWanted() {
 #endif
 }
 
+// An image number of --image: decimal digits, 0 to 63.
+bool imageNumber(const char* text, std::int32_t& number) {
+    number = 0;
+    if (text[0] == '\0') return false;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9') return false;
+        number = number * 10 + (*at - '0');
+        if (number >= d88::kMaxImages) return false;
+    }
+    return true;
+}
+
 int run(int argc, const char* const* argv) {
     using d88list::View;
     ignoreBrokenPipe();
@@ -91,6 +105,7 @@ int run(int argc, const char* const* argv) {
     bool languageGiven = false;
     d88list::Language chosen = d88list::Language::kEnglish;
     const char* path = nullptr;
+    std::int32_t ownImage = -1;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -117,6 +132,12 @@ int run(int argc, const char* const* argv) {
                 return usageError(err, "unknown language", name);
             }
             languageGiven = true;
+        } else if (!optionsEnd && std::strcmp(argument, "--image") == 0 && ownImage < 0) {
+            if (i + 1 >= argc) return usageError(err, "--image needs an image number");
+            const char* number = argv[++i];
+            if (!imageNumber(number, ownImage)) {
+                return usageError(err, "not an image number", number);
+            }
         } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
             // An unknown option, one given twice, or --help and --version among others.
             return usageError(err, "unknown option", argument);
@@ -138,8 +159,24 @@ int run(int argc, const char* const* argv) {
         err.flush();
         return 1;
     }
+    if (ownImage >= 0 && !reader.narrowToImage(ownImage)) {
+        if (reader.getFileError() != 0) {
+            d88list::putFileError(err, "read", path, reader.getFileError(), text::Escapes::kText);
+        } else {
+            err.put("d88list: ");
+            text::putPath(err.textSink(), path, text::Escapes::kText);
+            err.put(": no image ");
+            err.putNumber(ownImage);
+            err.put(": the file holds ");
+            err.putNumber(reader.getImageCount());
+            err.put('\n');
+        }
+        err.flush();
+        return 1;
+    }
     const View view = json ? View::kJson : map ? View::kMap : View::kText;
-    const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted());
+    const bool read =
+        d88list::listFile(reader, path, view, out, err, map && colourWanted(), ownImage);
     // The listing goes out whole before the message of a read error.
     out.flush();
     err.flush();
@@ -154,10 +191,11 @@ int run(int argc, const char* const* argv) {
 // Windows: the arguments come from the UTF-16 command line, so that any file
 // name opens; the reader takes them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    static char utf8[6][d88::kMaxUtf8Path];
-    const char* arguments[7] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3], utf8[4], utf8[5]};
+    static char utf8[8][d88::kMaxUtf8Path];
+    const char* arguments[9] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3],
+                                utf8[4],   utf8[5], utf8[6], utf8[7]};
     // More arguments than any correct call has are a usage error either way.
-    const int count = argc < 7 ? argc : 7;
+    const int count = argc < 9 ? argc : 9;
     for (int i = 1; i < count; ++i) d88::utf8FromWide(argv[i], utf8[i - 1], d88::kMaxUtf8Path);
     return run(count, arguments);
 }
