@@ -296,6 +296,15 @@ bool CatalogSet::adopt(const char* name, char* bytes, std::size_t size, CatalogE
             chooseReader(load, xml) && (xml ? readXmlCatalogue(load) : readTextCatalogue(load));
     }
     if (loaded && !held_.reserveMore(1)) loaded = load.fail(Reason::kOutOfMemory, 0);
+    // The merge of the new entries with the old works from a copy of the
+    // new ones, which the set takes here, with malloc like the rest of its
+    // memory (std::inplace_merge would take the C++ runtime's heap).
+    const std::size_t added = loaded ? entries_.size() - before : 0;
+    Entry* merging = nullptr;
+    if (before > 0 && added > 0) {
+        merging = static_cast<Entry*>(std::malloc(added * sizeof(Entry)));
+        if (merging == nullptr) loaded = load.fail(Reason::kOutOfMemory, 0);
+    }
     if (!loaded) {
         const Failure& failure = load.failure;
         setError(error, name, failure.reason, failure.number);
@@ -315,7 +324,21 @@ bool CatalogSet::adopt(const char* name, char* bytes, std::size_t size, CatalogE
     // order of loading, so matches come out catalogue by catalogue.
     Entry* all = entries_.data();
     std::sort(all + before, all + entries_.size(), earlier);
-    std::inplace_merge(all, all + before, all + entries_.size(), earlier);
+    if (merging != nullptr) {
+        // From the back: the largest of the two goes last. No two entries
+        // are equal (each has its own sequence), and the old ones that are
+        // left when the new run out are in place already.
+        std::memcpy(merging, all + before, added * sizeof(Entry));
+        std::size_t old = before, fresh = added, to = before + added;
+        while (fresh > 0) {
+            if (old > 0 && earlier(merging[fresh - 1], all[old - 1])) {
+                all[--to] = all[--old];
+            } else {
+                all[--to] = merging[--fresh];
+            }
+        }
+        std::free(merging);
+    }
     nextSequence_ = load.nextSequence;
     // The array grew by doubling: what the catalogues hold is what stays.
     entries_.shrinkToFit();

@@ -278,6 +278,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
 void ReadBudget::begin(D88Reader& reader, std::int64_t fileSize) {
     reader_ = &reader;
     hasher_ = nullptr;
+    file_ = nullptr;
     fileSize_ = fileSize;
     limit_ = fileSize < 0 ? -1 : readBound(fileSize);
     // open read the chain's headers: the first into the reader's window,
@@ -314,12 +315,14 @@ void ReadBudget::observe(void* context, std::int64_t offset, const std::uint8_t*
 }
 
 std::int64_t ReadBudget::bytesRead() const {
-    return delivered_ + hashersOwn_ + (hasher_ != nullptr ? hasher_->bytesReadItself() : 0);
+    return delivered_ + hashersOwn_ + (hasher_ != nullptr ? hasher_->bytesReadItself() : 0) +
+           (file_ != nullptr ? file_->bytesReadItself() : 0);
 }
 
 bool ReadBudget::allows(std::int64_t count) const {
     if (limit_ < 0) return true;
-    const std::int64_t left = hasher_ != nullptr ? hasher_->bytesLeft() : 0;
+    const std::int64_t left = (hasher_ != nullptr ? hasher_->bytesLeft() : 0) +
+                              (file_ != nullptr ? file_->bytesLeft() : 0);
     return bytesRead() + left + count <= limit_;
 }
 

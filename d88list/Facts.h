@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "CatalogueFacts.h"
 #include "ImageHashes.h"
 #include "d88/D88Reader.h"
 #include "tool/Cut.h"
@@ -80,6 +81,11 @@ struct FileFacts {
     Remark reasons[kMaxFileRemarks];
     int remarkCount;
     Remark remarks[kMaxFileRemarks];
+    // With catalogues, a file of several images is hashed whole too (the
+    // combined entries are such files): filled in after the images.
+    bool wholeHashed;
+    ImageHashes wholeHashes;
+    CatalogueFacts catalogue;  // of the whole file; not consulted without hashes
 };
 
 constexpr int kMaxImageRemarks = 4;
@@ -107,6 +113,7 @@ struct ImageFacts {
     // that no byte is hashed twice), and one whose bytes failed to read.
     bool hashed;
     ImageHashes hashes;
+    CatalogueFacts catalogue;  // with catalogues, of a hashed image
 };
 
 // Why d88list's walk of a track ended.
@@ -241,6 +248,9 @@ class ReadBudget {
     // the selected image, first the bytes the reader holds; null: to none
     // (after the hasher's finish, whose reads are counted then).
     void feed(ImageHasher* hasher);
+    // Counts `file`'s own reads too, and keeps room for what it has still
+    // to read; null: none.
+    void follow(const FileHasher* file) { file_ = file; }
     // Stops counting: the reader has no read observer any more.
     void end();
     // True when `count` more bytes read, on top of what the hasher has
@@ -261,6 +271,7 @@ class ReadBudget {
                         std::int32_t count);
     D88Reader* reader_ = nullptr;
     ImageHasher* hasher_ = nullptr;
+    const FileHasher* file_ = nullptr;
     bool handingOver_ = false;  // the runs are those the reader holds, not read now
     std::int64_t fileSize_ = -1;
     std::int64_t limit_ = -1;      // -1: none

@@ -9,6 +9,9 @@ namespace {
 // Where the hasher reads the bytes that the walk did not deliver. One at a
 // time: the hashers of a process run one after another.
 alignas(64) std::uint8_t gapBuffer[65536];
+// The whole file's hasher reads its gaps apart from the image hasher's: it
+// may read while the image hasher hands it bytes from gapBuffer.
+alignas(64) std::uint8_t fileGapBuffer[65536];
 
 // The most that a walk of sector records in stored order passes over between
 // two reads: a header and the largest data size.
@@ -94,6 +97,7 @@ void ImageHasher::readUpTo(std::int64_t upTo) {
 }
 
 void ImageHasher::take(const std::uint8_t* bytes, std::int64_t count) {
+    if (file_ != nullptr) file_->take(next_, bytes, count);
     digests_.update(bytes, static_cast<std::size_t>(count));
     next_ += count;
     taken_ += static_cast<std::uint64_t>(count);
@@ -118,6 +122,70 @@ void ImageHasher::abandon() {
     if (reader_ == nullptr) return;
     if (watching_) reader_->setReadObserver(nullptr, nullptr);
     watching_ = false;
+    reader_ = nullptr;
+    digests_.cancel();
+}
+
+bool FileHasher::begin(D88Reader& reader) {
+    const std::int64_t size = reader.getFileSize();
+    if (size < 0) return false;
+    reader_ = &reader;
+    end_ = size;
+    next_ = 0;
+    readItself_ = 0;
+    failed_ = false;
+    digests_.begin(size, kDataHashZeroedBytes);
+    return true;
+}
+
+void FileHasher::take(std::int64_t offset, const std::uint8_t* bytes, std::int64_t count) {
+    if (reader_ == nullptr || failed_ || offset >= end_) return;
+    if (offset > next_) {
+        readUpTo(offset);
+        if (failed_ || next_ < offset) return;
+    }
+    std::int64_t runEnd = offset + count;
+    if (runEnd > end_) runEnd = end_;
+    if (runEnd <= next_) return;
+    digests_.update(bytes + (next_ - offset), static_cast<std::size_t>(runEnd - next_));
+    next_ = runEnd;
+}
+
+void FileHasher::readUpTo(std::int64_t upTo) {
+    while (next_ < upTo) {
+        const std::int64_t left = upTo - next_;
+        const std::int32_t wanted = static_cast<std::int32_t>(
+            left < std::int64_t{sizeof fileGapBuffer} ? left : std::int64_t{sizeof fileGapBuffer});
+        const std::int32_t got = reader_->readFileBytes(next_, fileGapBuffer, wanted);
+        if (got < 0) {
+            failed_ = true;
+            return;
+        }
+        readItself_ += got;
+        digests_.update(fileGapBuffer, static_cast<std::size_t>(got));
+        next_ += got;
+        if (got < wanted) {
+            end_ = next_;
+            return;
+        }
+    }
+}
+
+bool FileHasher::finish(ImageHashes& hashes) {
+    if (reader_ == nullptr) return false;
+    readUpTo(end_);
+    reader_ = nullptr;
+    if (failed_) {
+        digests_.cancel();
+        return false;
+    }
+    hashes.size = next_;
+    digests_.finish(hashes.crc32, hashes.md5, hashes.sha1, hashes.dataSha1);
+    return true;
+}
+
+void FileHasher::abandon() {
+    if (reader_ == nullptr) return;
     reader_ = nullptr;
     digests_.cancel();
 }

@@ -42,6 +42,8 @@ struct ImageHashes {
         dataSha1[digest::Sha1::kDigestSize];  // with the first kDataHashZeroedBytes as zero
 };
 
+class FileHasher;
+
 // Hashers share one buffer for the bytes they read themselves: a process
 // hashes one image at a time.
 class ImageHasher {
@@ -68,6 +70,9 @@ class ImageHasher {
     // Stops hashing the image without its digests and without reading the
     // rest of it: for a listing that can no longer be written.
     void abandon();
+
+    // Hands every byte it hashes to `file` too, from now on; null: to none.
+    void follow(FileHasher* file) { file_ = file; }
 
     // The observer that begin sets: `context` is the hasher.
     static void observe(void* context, std::int64_t offset, const std::uint8_t* bytes,
@@ -96,10 +101,50 @@ class ImageHasher {
     std::int64_t end_ = 0;    // where its bytes in the file end
     std::int64_t next_ = 0;   // the offset of the next byte to hash
     std::int64_t readItself_ = 0;
-    bool failed_ = false;      // a read of the file failed
-    bool watching_ = false;    // the hasher is the reader's read observer
+    bool failed_ = false;    // a read of the file failed
+    bool watching_ = false;  // the hasher is the reader's read observer
+    FileHasher* file_ = nullptr;
     digest::Digests digests_;  // the data SHA-1 is its zeroed SHA-1
     static std::uint64_t taken_;
+};
+
+// The hashes of a whole file, for the catalogues' entries of a title's disks
+// in one file. It follows the image hashers (ImageHasher::follow), which
+// hand it their bytes in the file's order, and reads itself only what they
+// leave out: bytes before, between and after the images, and images not
+// hashed. So with the images in order no byte is read twice for it, and it
+// never reads more than the file once. size is the file's; dataSha1 zeroes
+// image 0's name and write-protect byte.
+class FileHasher {
+  public:
+    FileHasher() = default;
+    FileHasher(const FileHasher&) = delete;
+    FileHasher& operator=(const FileHasher&) = delete;
+
+    // Starts on the file that `reader` has open, whose size it tells. False,
+    // with nothing started, when it cannot tell it.
+    bool begin(D88Reader& reader);
+    // `count` bytes at `offset` in the file, as an image hasher hashes them:
+    // the bytes before its next one are passed over, a gap in front is read.
+    void take(std::int64_t offset, const std::uint8_t* bytes, std::int64_t count);
+    // Reads the rest of the file and writes the digests; false as
+    // ImageHasher::finish is.
+    bool finish(ImageHashes& hashes);
+    void abandon();
+
+    std::int64_t bytesReadItself() const { return readItself_; }
+    // The most that it can still read itself.
+    std::int64_t bytesLeft() const { return reader_ != nullptr ? end_ - next_ : 0; }
+
+  private:
+    void readUpTo(std::int64_t upTo);
+
+    D88Reader* reader_ = nullptr;
+    std::int64_t end_ = 0;
+    std::int64_t next_ = 0;
+    std::int64_t readItself_ = 0;
+    bool failed_ = false;
+    digest::Digests digests_;
 };
 
 }  // namespace d88list

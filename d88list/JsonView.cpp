@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 #include <cstring>
+#include <string_view>
 
 #include "Views.h"
 #include "Words.h"
@@ -29,6 +30,59 @@ void putTrackRef(JsonWriter& json, const TrackRef& ref) {
     json.number(ref.image);
     json.key("track");
     json.number(ref.track);
+    json.endObject();
+}
+
+// A catalogue's text, or null where the catalogue gives none.
+void putCatalogueText(JsonWriter& json, std::string_view text) {
+    if (text.data() == nullptr) {
+        json.null();
+        return;
+    }
+    text::putUtf8Text(json.beginString().textSink(), text.data(), text.size(),
+                      text::Escapes::kJson);
+    json.endString();
+}
+
+void putCatalogueEntries(JsonWriter& json, const CatalogueFacts& facts,
+                         const catalog::Entry* const* entries, int count) {
+    json.beginArray();
+    for (int i = 0; i < count; ++i) {
+        const catalog::EntryStrings texts = facts.set->strings(*entries[i]);
+        json.beginObject();
+        json.key("catalogue");
+        putCatalogueText(json, texts.catalogue);
+        json.key("entry");
+        putCatalogueText(json, texts.entry);
+        json.key("description");
+        putCatalogueText(json, texts.description);
+        json.key("part");
+        putCatalogueText(json, texts.part);
+        json.key("partId");
+        putCatalogueText(json, texts.partId);
+        json.key("rom");
+        putCatalogueText(json, texts.rom);
+        json.key("status");
+        json.string(catalog::statusKey(entries[i]->status));
+        json.endObject();
+    }
+    json.endArray();
+}
+
+// {matches, conflicts, leftOut}, the deciding match first; null when the
+// catalogues were not consulted.
+void putCatalogue(JsonWriter& json, const CatalogueFacts& facts) {
+    if (!facts.consulted) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("matches");
+    putCatalogueEntries(json, facts, facts.matches, facts.matchCount);
+    json.key("conflicts");
+    putCatalogueEntries(json, facts, facts.conflicts, facts.conflictCount);
+    json.key("leftOut");
+    json.number(std::int64_t{facts.matchesLeftOut} + facts.conflictsLeftOut);
     json.endObject();
 }
 
@@ -322,6 +376,10 @@ void JsonView::imageEnd(const ImageFacts& image, const Layout& layout) {
         digest::toHex(hashes.dataSha1, sizeof hashes.dataSha1, hex);
         json_.key("dataSha1");
         json_.string(hex);
+        if (image.catalogue.consulted) {
+            json_.key("catalogue");
+            putCatalogue(json_, image.catalogue);
+        }
     }
     json_.key("layout");
     if (!layout.known) {
@@ -344,6 +402,12 @@ void JsonView::imageEnd(const ImageFacts& image, const Layout& layout) {
 void JsonView::end(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                    const ListingEnd& end) {
     json_.endArray();
+    if (end.catalogues) {
+        // Of a file of several images, hashed whole; null for one image
+        // (its image's says it) or where the whole could not be hashed.
+        json_.key("catalogue");
+        putCatalogue(json_, file.catalogue);
+    }
     json_.key("cuts");
     json_.beginArray();
     for (const CutFacts& cut : cuts) putCut(json_, cut);

@@ -18,6 +18,9 @@ TrackFacts track;
 // Hashes each image while its tracks are walked, so that no byte is read
 // twice for it.
 ImageHasher hasher;
+// With catalogues, hashes a file of several images whole, from what the
+// image hashers hash.
+FileHasher wholeHasher;
 // Counts what the listing reads, and hands the hasher what it reads.
 ReadBudget reads;
 
@@ -43,7 +46,8 @@ Budget budgetOf(View view, std::int64_t size) {
 
 template <typename ViewOf>
 bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budget, Output& out,
-          Output& err, KeptHashes* kept, std::int32_t ownImage) {
+          Output& err, KeptHashes* kept, const catalog::CatalogSet* catalogues,
+          std::int32_t ownImage) {
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
@@ -51,6 +55,9 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     gatherFile(reader, path, file);
     file.ownImage = ownImage;
     takeFileError(reader, fileError);
+    const bool wholeHashing =
+        catalogues != nullptr && file.imageCount > 1 && wholeHasher.begin(reader);
+    if (wholeHashing) reads.follow(&wholeHasher);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
     view.begin(file, cuts, layout);
@@ -81,7 +88,10 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         const ImageHashes* keptHashes =
             kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
         const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
-        if (hashing) reads.feed(&hasher);
+        if (hashing) {
+            hasher.follow(wholeHashing ? &wholeHasher : nullptr);
+            reads.feed(&hasher);
+        }
         ImageTracks tracks(reader, file, image, reads);
         while (!stopped && out.error() == 0 && tracks.next(track)) {
             takeFileError(reader, fileError);
@@ -110,14 +120,28 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         }
         reads.feed(nullptr);
         takeFileError(reader, fileError);
+        if (image.hashed && catalogues != nullptr)
+            image.catalogue = decideCatalogue(*catalogues, image.hashes, Offered::kDisks);
         view.imageEnd(image, tracks.layout());
+    }
+    if (wholeHashing) {
+        // The room for the rest of the file was kept from the start.
+        if (out.error() == 0) {
+            file.wholeHashed = wholeHasher.finish(file.wholeHashes);
+        } else {
+            wholeHasher.abandon();
+        }
+        reads.follow(nullptr);
+        takeFileError(reader, fileError);
+        if (file.wholeHashed)
+            file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
     }
     reads.end();
     if (stopped) {
         if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = stop;
         view.stopped(stop);
     }
-    view.end(file, cuts, {path, fileError});
+    view.end(file, cuts, {path, fileError, catalogues != nullptr});
     // A size the system could not tell leaves the listing without the
     // facts that need it: as much a failure as a read.
     if (file.sizeError != 0)
@@ -127,34 +151,34 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
 }
 
 bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-            KeptHashes* kept, std::int32_t ownImage) {
+            KeptHashes* kept, const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
     const Budget budget = budgetOf(view, reader.getFileSize());
     switch (view) {
         case View::kJson: {
             JsonView json(out);
-            return list(reader, path, json, budget, out, err, kept, ownImage);
+            return list(reader, path, json, budget, out, err, kept, catalogues, ownImage);
         }
         case View::kMap: {
             MapView map(out, colour);
-            return list(reader, path, map, budget, out, err, kept, ownImage);
+            return list(reader, path, map, budget, out, err, kept, catalogues, ownImage);
         }
         case View::kText:
             break;
     }
     TextView text(out);
-    return list(reader, path, text, budget, out, err, kept, ownImage);
+    return list(reader, path, text, budget, out, err, kept, catalogues, ownImage);
 }
 
 }  // namespace
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-              std::int32_t ownImage) {
-    return listAs(reader, path, view, out, err, colour, nullptr, ownImage);
+              const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
+    return listAs(reader, path, view, out, err, colour, nullptr, catalogues, ownImage);
 }
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              KeptHashes& kept) {
-    return listAs(reader, path, view, out, err, false, &kept, -1);
+              KeptHashes& kept, const catalog::CatalogSet* catalogues) {
+    return listAs(reader, path, view, out, err, false, &kept, catalogues, -1);
 }
 
 void KeptHashes::clear() {

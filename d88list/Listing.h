@@ -10,6 +10,7 @@
 #include "Facts.h"
 #include "ImageHashes.h"
 #include "Output.h"
+#include "catalog/CatalogSet.h"
 #include "d88/D88Reader.h"
 
 namespace d88list {
@@ -23,10 +24,18 @@ enum class View { kText, kJson, kMap };
 // file failed or its size is unknown. The text stays
 // within 5 bytes per byte of the file plus 256 KiB, the JSON within 10 bytes
 // per byte plus 2 MiB, whatever the file holds: what would pass that is
-// left out, with a remark. `ownImage` is the image of the file at `path`
-// that the reader has been narrowed to (narrowToImage), or -1.
+// left out, with a remark.
+//
+// With `catalogues`, each hashed image is matched against them, and a file
+// of several images is hashed and matched whole too, within the same bound
+// of reads; the entries' texts then add to the output, at most
+// kMaxCatalogueEntries matches and as many conflicts for each image and for
+// the file. Without, nothing more is hashed, and nothing allocated.
+// `ownImage` is the image of the file at `path` that the reader has been
+// narrowed to (narrowToImage), or -1.
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour = false, std::int32_t ownImage = -1);
+              bool colour = false, const catalog::CatalogSet* catalogues = nullptr,
+              std::int32_t ownImage = -1);
 
 // The hashes of a file's images that one listing decided, for the next
 // listing of the same file to show without hashing its bytes again: the page
@@ -53,6 +62,6 @@ class KeptHashes {
 // Lists as listFile does, but takes the hashes of an image that `kept`
 // holds, and keeps those it computes there.
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              KeptHashes& kept);
+              KeptHashes& kept, const catalog::CatalogSet* catalogues = nullptr);
 
 }  // namespace d88list

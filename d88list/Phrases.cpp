@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "text/Names.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -38,6 +40,10 @@ void Arg::put(Output& out) const {
             break;
         case Kind::kHex2:
             out.putHex2(static_cast<unsigned>(number_));
+            break;
+        case Kind::kUtf8:
+            text::putUtf8Text(out.textSink(), text_, static_cast<std::size_t>(number_),
+                              text::Escapes::kText);
             break;
     }
 }

@@ -47,10 +47,18 @@ class Arg {
         arg.kind_ = Kind::kHex2;
         return arg;
     }
+    // `length` bytes of UTF-8 from outside (a catalogue's name), escaped as
+    // the text shows names.
+    static Arg utf8(const char* text, std::size_t length) {
+        Arg arg(text);
+        arg.kind_ = Kind::kUtf8;
+        arg.number_ = static_cast<std::int64_t>(length);
+        return arg;
+    }
     void put(Output& out) const;
 
   private:
-    enum class Kind : std::uint8_t { kNumber, kText, kHex2 } kind_;
+    enum class Kind : std::uint8_t { kNumber, kText, kHex2, kUtf8 } kind_;
     std::int64_t number_ = 0;
     const char* text_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 #include <cstring>
+#include <string_view>
 
 #include "Phrases.h"
 #include "Views.h"
@@ -130,6 +131,22 @@ void sectorText(char* to, std::int32_t c, std::int32_t h, std::int32_t r, std::i
     say(text, Say::kSectorOfTrack, {c, h, r, n, trackIndex});
     text.flush();
     to[bufferLength] = '\0';
+}
+
+// A catalogue's text as the text shows it, into `to`: at most
+// kShownCatalogueText bytes of it, cut at a character's end and marked "…",
+// so that a line of the listing stays a line. A catalogue's text is valid
+// UTF-8 (the set refuses one that is not).
+constexpr std::size_t kShownCatalogueText = 64;
+using ShownText = char[kShownCatalogueText + 4];
+
+Arg catalogueText(std::string_view text, ShownText& to) {
+    if (text.size() <= kShownCatalogueText) return Arg::utf8(text.data(), text.size());
+    std::size_t take = kShownCatalogueText;
+    while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+    std::memcpy(to, text.data(), take);
+    std::memcpy(to + take, "\xE2\x80\xA6", 3);
+    return Arg::utf8(to, take + 3);
 }
 
 }  // namespace
@@ -649,6 +666,63 @@ void TextView::imageEnd(const ImageFacts& image, const Layout&) {
         putWords(lines_, "", phrase_);
         lines_.end();
     }
+    putCatalogue(image.catalogue, 2);
+}
+
+void TextView::putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry,
+                                 bool conflict, std::size_t indent) {
+    const catalog::EntryStrings texts = facts.set->strings(entry);
+    static ShownText shown[4];
+    Output& p = phrase_.out();
+    say(p, conflict ? Say::kCatalogueConflictLabel : Say::kCatalogueLabel);
+    const std::string_view title =
+        texts.description.data() != nullptr ? texts.description : texts.entry;
+    say(p, Say::kCatalogueTitle, {catalogueText(title, shown[0])});
+    if (texts.part.data() != nullptr) {
+        say(p, Say::kCataloguePart, {catalogueText(texts.part, shown[1])});
+        if (texts.partId.data() != nullptr)
+            say(p, Say::kCataloguePartId, {catalogueText(texts.partId, shown[2])});
+    } else if (texts.rom.data() != nullptr) {
+        say(p, Say::kCatalogueRom, {catalogueText(texts.rom, shown[1])});
+    }
+    if (texts.catalogue.data() != nullptr)
+        say(p, Say::kCatalogueIn, {catalogueText(texts.catalogue, shown[3])});
+    if (conflict) say(p, Say::kCatalogueConflict);
+    if (entry.status == catalog::Status::kBadDump) say(p, Say::kCatalogueBadDump);
+    if (entry.status == catalog::Status::kNoDump) say(p, Say::kCatalogueNoDump);
+    say(p, Say::kSentenceEnd);
+    lines_.begin(indent, indent + 2);
+    putWords(lines_, "", phrase_);
+    lines_.end();
+}
+
+void TextView::putCatalogue(const CatalogueFacts& facts, std::size_t indent) {
+    if (!facts.consulted) return;
+    for (int i = 0; i < facts.matchCount; ++i)
+        putCatalogueEntry(facts, *facts.matches[i], false, indent);
+    for (int i = 0; i < facts.conflictCount; ++i)
+        putCatalogueEntry(facts, *facts.conflicts[i], true, indent);
+    Output& p = phrase_.out();
+    const std::int64_t leftOut = std::int64_t{facts.matchesLeftOut} + facts.conflictsLeftOut;
+    if (leftOut > 0) {
+        say(p, Say::kCatalogueLabel);
+        say(p, Say::kCatalogueLeftOut, {leftOut});
+    } else if (facts.matchCount == 0 && facts.conflictCount == 0) {
+        say(p, Say::kCatalogueLabel);
+        say(p, Say::kCatalogueNone);
+        p.put(" (");
+        say(p, facts.catalogues == 1 ? Say::kCountCatalogue : Say::kCountCatalogues,
+            {std::int64_t{facts.catalogues}});
+        say(p, Say::kListJoin);
+        say(p, facts.disks == 1 ? Say::kCountDisk : Say::kCountDisks, {std::int64_t{facts.disks}});
+        p.put(')');
+    } else {
+        return;
+    }
+    say(p, Say::kSentenceEnd);
+    lines_.begin(indent, indent + 2);
+    putWords(lines_, "", phrase_);
+    lines_.end();
 }
 
 void TextView::stopped(const Remark& remark) {
@@ -665,6 +739,22 @@ void TextView::stopped(const Remark& remark) {
 void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const ListingEnd&) {
     flushTrackRun();
     flushImageRun();
+    if (file.wholeHashed) {
+        // The whole file's own hashes, then what the catalogues say of it.
+        char crc[2 * digest::Crc32::kDigestSize + 1], sha1[2 * digest::Sha1::kDigestSize + 1];
+        digest::toHex(file.wholeHashes.crc32, sizeof file.wholeHashes.crc32, crc);
+        digest::toHex(file.wholeHashes.sha1, sizeof file.wholeHashes.sha1, sha1);
+        Output& p = phrase_.out();
+        say(p, Say::kWholeFile);
+        p.put("CRC32 ");
+        p.put(crc);
+        p.put("  SHA-1 ");
+        p.put(sha1);
+        lines_.begin(0, 4);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+        putCatalogue(file.catalogue, 2);
+    }
     for (int i = 0; i < file.remarkCount; ++i) {
         if (stopsListing(file.remarks[i].kind)) continue;  // said where it happened
         lines_.begin(0, 4);

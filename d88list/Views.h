@@ -62,7 +62,8 @@ class Phrase {
 // What the end of a listing says besides the facts.
 struct ListingEnd {
     const char* path;
-    int fileError;  // the first read error, 0 for none
+    int fileError;    // the first read error, 0 for none
+    bool catalogues;  // catalogues were given: the JSON says what they say of the file
 };
 
 class TextView {
@@ -80,6 +81,10 @@ class TextView {
     void flushTrackRun();
     // The records, each a piece; a comma after the last when `commaAfterLast`.
     void putRecords(const TrackFacts& track, bool commaAfterLast);
+    // What the catalogues say, a line for each entry, at `indent`.
+    void putCatalogue(const CatalogueFacts& facts, std::size_t indent);
+    void putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry, bool conflict,
+                           std::size_t indent);
 
     Output& out_;
     Lines lines_;

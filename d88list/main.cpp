@@ -16,6 +16,7 @@
 #include "Listing.h"
 #include "Messages.h"
 #include "Phrases.h"
+#include "catalog/CatalogSet.h"
 #include "d88/D88Reader.h"
 #include "text/Names.h"
 #include "tool/Streams.h"
@@ -23,12 +24,14 @@
 namespace {
 
 D88Reader reader;
+// The catalogues of --dat: the one place where d88list allocates.
+catalog::CatalogSet catalogues;
 
 constexpr char kUsage[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
     "Try 'd88list --help'.\n";
 constexpr char kHelp[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
     "       d88list --help | --version\n"
     "Lists what quorbel cuts from a D88 file, with the reason when a cut is missing\n"
     "or short, then the disk images of the file and the sector records of each track.\n"
@@ -38,6 +41,9 @@ constexpr char kHelp[] =
     "             cuts of quorbel NAME.N.EXT\n"
     "  --lang L   the language of the words for people, en or ja; without it the text\n"
     "             follows the locale (LC_ALL, LC_MESSAGES, LANG) and the JSON is English\n"
+    "  --dat F    match each image, and a file of several images as a whole, against\n"
+    "             the catalogue F (software list, XML datafile or clrmamepro text);\n"
+    "             may be given more than once\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
@@ -73,6 +79,27 @@ int finishOutput(d88list::Output& out, d88list::Output& err, const char* what, i
     return 1;
 }
 
+// Loads the catalogue at `path`; when it cannot, says why ("d88list:
+// catalogue FILE:LINE:COLUMN: REASON") and the listing goes on without it.
+bool loadCatalogue(d88list::Output& err, const char* path) {
+    catalog::CatalogError error;
+    if (catalogues.load(path, error)) return true;
+    char reason[256];
+    catalog::formatReason(error, reason, sizeof reason);
+    err.put("d88list: catalogue ");
+    text::putPath(err.textSink(), path, text::Escapes::kText);
+    if (error.line > 0) {
+        err.put(':');
+        err.putNumber(error.line);
+        err.put(':');
+        err.putNumber(error.column);
+    }
+    err.put(": ");
+    err.put(reason);
+    err.put('\n');
+    return false;
+}
+
 // A map in colour only for a terminal, and not when NO_COLOR asks for none.
 bool colourWanted() {
     const char* noColour = std::getenv("NO_COLOR");
@@ -106,6 +133,10 @@ int run(int argc, const char* const* argv) {
     d88list::Language chosen = d88list::Language::kEnglish;
     const char* path = nullptr;
     std::int32_t ownImage = -1;
+    // The --dat arguments, loaded once the command line is known to be right.
+    constexpr int kMaxCatalogues = 8;
+    const char* datPaths[kMaxCatalogues];
+    int datCount = 0;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -138,6 +169,10 @@ int run(int argc, const char* const* argv) {
             if (!imageNumber(number, ownImage)) {
                 return usageError(err, "not an image number", number);
             }
+        } else if (!optionsEnd && std::strcmp(argument, "--dat") == 0) {
+            if (i + 1 >= argc) return usageError(err, "--dat needs a catalogue file");
+            if (datCount == kMaxCatalogues) return usageError(err, "too many catalogues");
+            datPaths[datCount++] = argv[++i];
         } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
             // An unknown option, one given twice, or --help and --version among others.
             return usageError(err, "unknown option", argument);
@@ -154,6 +189,9 @@ int run(int argc, const char* const* argv) {
     d88list::setLanguage(languageGiven ? chosen
                          : json        ? d88list::Language::kEnglish
                                        : d88list::languageOfEnvironment());
+    bool allLoaded = true;
+    for (int k = 0; k < datCount; ++k) allLoaded = loadCatalogue(err, datPaths[k]) && allLoaded;
+    err.flush();
     if (!reader.open(path)) {
         d88list::putFileError(err, "open", path, reader.getFileError(), text::Escapes::kText);
         err.flush();
@@ -175,12 +213,12 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     const View view = json ? View::kJson : map ? View::kMap : View::kText;
-    const bool read =
-        d88list::listFile(reader, path, view, out, err, map && colourWanted(), ownImage);
+    const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted(),
+                                        datCount > 0 ? &catalogues : nullptr, ownImage);
     // The listing goes out whole before the message of a read error.
     out.flush();
     err.flush();
-    return finishOutput(out, err, "the listing", read ? 0 : 1);
+    return finishOutput(out, err, "the listing", read && allLoaded ? 0 : 1);
 }
 
 }  // namespace
@@ -191,12 +229,16 @@ int run(int argc, const char* const* argv) {
 // Windows: the arguments come from the UTF-16 command line, so that any file
 // name opens; the reader takes them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-    static char utf8[8][d88::kMaxUtf8Path];
-    const char* arguments[9] = {"d88list", utf8[0], utf8[1], utf8[2], utf8[3],
-                                utf8[4],   utf8[5], utf8[6], utf8[7]};
-    // More arguments than any correct call has are a usage error either way.
-    const int count = argc < 9 ? argc : 9;
-    for (int i = 1; i < count; ++i) d88::utf8FromWide(argv[i], utf8[i - 1], d88::kMaxUtf8Path);
+    // Room for the options and a few catalogues: more arguments than that
+    // are a usage error either way.
+    constexpr int kMaxArguments = 24;
+    static char utf8[kMaxArguments][d88::kMaxUtf8Path];
+    const char* arguments[kMaxArguments + 1] = {"d88list"};
+    const int count = argc < kMaxArguments + 1 ? argc : kMaxArguments + 1;
+    for (int i = 1; i < count; ++i) {
+        d88::utf8FromWide(argv[i], utf8[i - 1], d88::kMaxUtf8Path);
+        arguments[i] = utf8[i - 1];
+    }
     return run(count, arguments);
 }
 #else

@@ -524,8 +524,11 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage =
-        "Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
+        "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
         "Try 'd88list --help'.\n";
+    std::vector<std::string> nineCatalogues;
+    for (int k = 0; k < 9; ++k) nineCatalogues.insert(nineCatalogues.end(), {"--dat", "c.xml"});
+    nineCatalogues.push_back(disk);
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -542,6 +545,8 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
         {{"--lang"}, "d88list: --lang needs en or ja"},
         {{"--lang", "fr", disk}, "d88list: unknown language 'fr'"},
         {{"--lang", "en", "--lang", "ja", disk}, "d88list: unknown option '--lang'"},
+        {{disk, "--dat"}, "d88list: --dat needs a catalogue file"},
+        {nineCatalogues, "d88list: too many catalogues"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
@@ -554,11 +559,13 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] [--image N] d88file\n"
+    EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... "
+                             "[--image N] d88file\n"
                              "       d88list --help | --version\n",
                              0),
               0u);
-    for (const char* option : {"--json", "--map", "--lang", "--image", "--help", "--version"}) {
+    for (const char* option :
+         {"--json", "--map", "--lang", "--dat", "--image", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 

@@ -197,6 +197,11 @@ void putDiskName(const Sink& sink, const char* name, std::size_t length, Escapes
                false);
 }
 
+void putUtf8Text(const Sink& sink, const char* text, std::size_t length, Escapes escapes) {
+    putDecoded(sink, reinterpret_cast<const unsigned char*>(text), length, decodeUtf8, escapes,
+               false);
+}
+
 void putPath(const Sink& sink, const char* path, Escapes escapes) {
     putDecoded(sink, reinterpret_cast<const unsigned char*>(path), std::strlen(path), decodeUtf8,
                escapes, kBackslashIsText);

@@ -38,6 +38,9 @@ std::size_t decodeUtf8(const unsigned char* bytes, std::size_t left, char32_t& p
 
 // A disk name as stored, `length` bytes, decoded as Shift-JIS.
 void putDiskName(const Sink& sink, const char* name, std::size_t length, Escapes escapes);
+// A text of `length` bytes in UTF-8, as a catalogue gives its names: shown
+// as a path is, but with '\' escaped on every system.
+void putUtf8Text(const Sink& sink, const char* text, std::size_t length, Escapes escapes);
 // A zero-terminated path, as UTF-8. On Windows the text form shows a
 // backslash as it is: there it is the path's separator.
 void putPath(const Sink& sink, const char* path, Escapes escapes);

@@ -40,6 +40,16 @@ std::string hashLines(const Bytes& file, std::size_t offset, std::size_t length)
     return lines + hex + "\n";
 }
 
+std::string crc32Hex(const Bytes& bytes) {
+    digest::Crc32 crc32;
+    crc32.update(bytes.data(), bytes.size());
+    std::uint8_t value[4];
+    crc32.finish(value);
+    char hex[9];
+    digest::toHex(value, 4, hex);
+    return hex;
+}
+
 std::string sha1Hex(const Bytes& bytes) {
     digest::Sha1 sha1;
     sha1.update(bytes.data(), bytes.size());

@@ -19,5 +19,8 @@ std::string hashLines(const Bytes& file, std::size_t offset, std::size_t length)
 // The SHA-1 of `bytes` in lower-case hex digits, as d88list's JSON gives it.
 std::string sha1Hex(const Bytes& bytes);
 
+// The CRC-32 of `bytes` in eight lower-case hex digits.
+std::string crc32Hex(const Bytes& bytes);
+
 // `all` without the lines that hashLines gives.
 std::vector<std::string> withoutHashLines(const std::vector<std::string>& all);

@@ -3,8 +3,9 @@
 /* A library the tool tests preload into the quorbel and d88list processes to
  * watch and break what the C library does for them:
  * - every heap allocation is logged with the object that called the
- *   allocator, to QUORBEL_ALLOC_LOG at exit, so a test can show that the
- *   tool's own code allocates nothing;
+ *   allocator and the caller's offset in it, to QUORBEL_ALLOC_LOG at exit,
+ *   so a test can show that the tool's own code allocates nothing, or only
+ *   in the functions it names;
  * - the close of the descriptor opened for QUORBEL_FAIL_CLOSE reports
  *   failure (EIO) after closing it for real, as a failing disk or network
  *   share may;
@@ -121,7 +122,13 @@ __attribute__((destructor)) static void writeAllocationLog(void) {
         const char* object = dladdr(allocations[i].caller, &info) != 0 && info.dli_fname != NULL
                                  ? info.dli_fname
                                  : "?";
-        const int n = snprintf(line, sizeof line, "%zu %s\n", allocations[i].size, object);
+        /* The caller's offset in its object, for a test that asks which function it is. */
+        const unsigned long offset =
+            object[0] != '?' ? (unsigned long)((const char*)allocations[i].caller -
+                                               (const char*)info.dli_fbase)
+                             : 0;
+        const int n =
+            snprintf(line, sizeof line, "%zu %s %lx\n", allocations[i].size, object, offset);
         if (n <= 0 || write(fd, line, (size_t)n) < 0) break;
     }
     if (allocationCount > kMaxLogged) {
