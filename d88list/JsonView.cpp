@@ -227,6 +227,10 @@ void putCut(JsonWriter& json, const CutFacts& cut) {
 
 }  // namespace
 
+void putCatalogueJson(JsonWriter& json, const CatalogueFacts& facts) {
+    putCatalogue(json, facts);
+}
+
 void JsonView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     json_.beginObject();

@@ -525,6 +525,7 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage =
         "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
+        "       d88list --summary [--json] [--lang en|ja] [--dat catalogue]... path...\n"
         "Try 'd88list --help'.\n";
     std::vector<std::string> nineCatalogues;
     for (int k = 0; k < 9; ++k) nineCatalogues.insert(nineCatalogues.end(), {"--dat", "c.xml"});
@@ -561,11 +562,13 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... "
                              "[--image N] d88file\n"
+                             "       d88list --summary [--json] [--lang en|ja] [--dat "
+                             "catalogue]... path...\n"
                              "       d88list --help | --version\n",
                              0),
               0u);
     for (const char* option :
-         {"--json", "--map", "--lang", "--dat", "--image", "--help", "--version"}) {
+         {"--json", "--map", "--lang", "--dat", "--image", "--summary", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 
