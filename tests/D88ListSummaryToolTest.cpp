@@ -68,7 +68,7 @@ TEST(D88ListSummaryToolTest, ThousandFilesListEachImageOnce) {
         if (k % 10 == 0) disk = concat({disk, smallDisk(1000 + k, "SECOND")});
         put(dir, name, disk);
         expected.push_back({name, k % 10 == 0 ? 2 : 1});
-        images += k % 10 == 0 ? 2 : 1;
+        images += k % 10 == 0 ? 2u : 1u;
     }
     // Other files, which a search leaves alone.
     put(dir, "coll/a/readme.txt", {'h', 'i'});
@@ -170,7 +170,7 @@ TEST(D88ListSummaryToolTest, WhatCannotBeReadGetsItsLineAndTheRestGoOn) {
         EXPECT_EQ(listed[1], "closed\terror\tcannot search the folder: Permission denied");
         EXPECT_EQ(columns(listed[2])[0], "good.d88");
         EXPECT_EQ(listed[3],
-                  "1 image in 1 file: 0 identified, 1 unknown, 0 conflicts; 2 could not be read");
+                  "1 image in 1 file: 0 identified, 1 unknown, 0 conflicts; errors: 2");
     }
     const std::vector<Json> objects = parseJsonLines(json.out);
     EXPECT_EQ(json.status, 1);
