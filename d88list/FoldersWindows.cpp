@@ -16,7 +16,7 @@ namespace {
 
 // The pattern of every entry of `path`: PATH\*.
 wchar_t pattern[d88::kMaxWidePath];
-char name[d88::kMaxUtf8Path];
+char entryName[d88::kMaxUtf8Path];
 
 bool isDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
@@ -62,8 +62,8 @@ int listFolder(const char* path, EntryVisitor visit, void* context) {
         } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
             kind = EntryKind::kOther;
         }
-        if (!d88::utf8FromWide(found.cFileName, name, sizeof name)) continue;
-        if (!visit(context, name, kind)) {
+        if (!d88::utf8FromWide(found.cFileName, entryName, sizeof entryName)) continue;
+        if (!visit(context, entryName, kind)) {
             stopped = true;
             break;
         }

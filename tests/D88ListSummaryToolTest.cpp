@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -43,6 +44,13 @@ std::vector<std::string> columns(const std::string& line) {
     }
     found.push_back(line.substr(start));
     return found;
+}
+
+// A path as a search of folders finds it: joined with the system's
+// separator (the test's own paths are written with '/').
+std::string found(std::string path) {
+    if (crlfTextStreams()) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::string put(const TempDir& dir, const std::string& name, const Bytes& bytes) {
@@ -85,7 +93,7 @@ TEST(D88ListSummaryToolTest, ThousandFilesListEachImageOnce) {
         for (int image = 0; image < count; ++image, ++at) {
             const std::vector<std::string> line = columns(listed[at]);
             ASSERT_EQ(line.size(), 9u) << listed[at];
-            EXPECT_EQ(line[0], path);
+            EXPECT_EQ(line[0], found(path));
             EXPECT_EQ(line[1], std::to_string(image));
             EXPECT_EQ(line[8], "") << "no catalogue given";
         }
@@ -93,8 +101,8 @@ TEST(D88ListSummaryToolTest, ThousandFilesListEachImageOnce) {
     EXPECT_EQ(listed[at++], std::to_string(images) +
                                 " images in 1000 files: 0 identified, 1100 unknown, 0 conflicts");
     for (std::size_t k = 1; k < 10; ++k, ++at) {
-        EXPECT_EQ(listed[at], "same data under other headers:\t" + expected[k].first + "\t0\t" +
-                                  expected[500 + k].first + "\t0");
+        EXPECT_EQ(listed[at], "same data under other headers:\t" + found(expected[k].first) +
+                                  "\t0\t" + found(expected[500 + k].first) + "\t0");
     }
 
     const RunResult json = summary({"--json", "coll"}, dir.path());
@@ -118,9 +126,10 @@ TEST(D88ListSummaryToolTest, ThousandFilesListEachImageOnce) {
     EXPECT_EQ(end["conflicts"], 0);
     EXPECT_EQ(end["errors"], 0);
     ASSERT_EQ(end["sameData"].size(), 9u);
-    EXPECT_EQ(end["sameData"][0],
-              Json::parse(R"([{"file": ")" + expected[1].first + R"(", "image": 0}, {"file": ")" +
-                          expected[501].first + R"(", "image": 0}])"));
+    Json group = Json::array();
+    for (const std::size_t k : {std::size_t{1}, std::size_t{501}})
+        group.push_back({{"file", found(expected[k].first)}, {"image", 0}});
+    EXPECT_EQ(end["sameData"][0], group);
 }
 
 // A folder's files are found by their extension in any case, in the byte
@@ -143,8 +152,9 @@ TEST(D88ListSummaryToolTest, FoldersAreSearchedByExtensionInByteOrder) {
         if (line.find('\t') != std::string::npos) paths.push_back(columns(line)[0]);
     }
     EXPECT_EQ(paths,
-              (std::vector<std::string>{"d/A.D88", "d/C.d68", "d/Sub/j.d88", "d/b.d77", "d/d.88D",
-                                        "d/link.d88", "d/sub.d88/i.d88", "d/g.txt"}));
+              (std::vector<std::string>{found("d/A.D88"), found("d/C.d68"), found("d/Sub/j.d88"),
+                                        found("d/b.d77"), found("d/d.88D"), found("d/link.d88"),
+                                        found("d/sub.d88/i.d88"), "d/g.txt"}));
     // g.txt holds an image too: it is listed as named, not found.
     EXPECT_EQ(lines(result.out).back().rfind("8 images in 8 files: ", 0), 0u) << result.out;
 }
@@ -169,8 +179,7 @@ TEST(D88ListSummaryToolTest, WhatCannotBeReadGetsItsLineAndTheRestGoOn) {
     if (!root) {
         EXPECT_EQ(listed[1], "closed\terror\tcannot search the folder: Permission denied");
         EXPECT_EQ(columns(listed[2])[0], "good.d88");
-        EXPECT_EQ(listed[3],
-                  "1 image in 1 file: 0 identified, 1 unknown, 0 conflicts; errors: 2");
+        EXPECT_EQ(listed[3], "1 image in 1 file: 0 identified, 1 unknown, 0 conflicts; errors: 2");
     }
     const std::vector<Json> objects = parseJsonLines(json.out);
     EXPECT_EQ(json.status, 1);
@@ -257,7 +266,7 @@ TEST(D88ListSummaryToolTest, CataloguesIdentifyTheImages) {
     ASSERT_EQ(listed.size(), 5u) << text.out;
     EXPECT_EQ(columns(listed[0])[8], "1000nen/flop1 in pc8801_flop");
     EXPECT_EQ(columns(listed[1])[8], "1000nen/flop2 in pc8801_flop");
-    EXPECT_EQ(columns(listed[2])[0], "other/clash.d88");
+    EXPECT_EQ(columns(listed[2])[0], found("other/clash.d88"));
     EXPECT_EQ(columns(listed[2])[8], "conflict: clash/flop1 in pc8801_flop");
     EXPECT_EQ(columns(listed[3])[8], "unknown");
     EXPECT_EQ(listed[4], "4 images in 3 files: 2 identified, 1 unknown, 1 conflicts");
