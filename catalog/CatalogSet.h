@@ -55,7 +55,9 @@
 // - one array of the entries of all catalogues (112 bytes each on a 64-bit
 //   target), sorted by CRC-32 and then by the order of loading; it grows by
 //   doubling while a catalogue loads and is cut to its size after. It is
-//   capped at kMaxEntries, past which a load fails with kTooManyEntries.
+//   capped at kMaxEntries, past which a load fails with kTooManyEntries;
+// - while a catalogue loads after others, a copy of its new entries, for
+//   their merge with the others' in order, given back at the load's end.
 // A software list of 50 MB and 139,000 entries thus takes 50 MB and 16 MB.
 // Limits of the text: 64 levels of nesting, 32 attributes to an element,
 // 65536 bytes to a name or a value as written, kMaxFileSize to a file.

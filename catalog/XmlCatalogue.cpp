@@ -37,6 +37,7 @@ class XmlCatalogueReader {
     bool comment();
     bool root();
     bool rom();
+    bool addRom(Rom& rom, bool combined);
     // The text of the element just started is the value of `target`.
     void collect(TextSpan& target) {
         field_ = &target;
@@ -155,6 +156,22 @@ bool XmlCatalogueReader::started() {
     return true;
 }
 
+// Adds the rom read, with what the enclosing entry and part give it; a rom
+// without a CRC-32 can match nothing and is left out.
+bool XmlCatalogueReader::addRom(Rom& rom, bool combined) {
+    if (!rom.hasCrc32) return true;
+    Entry& entry = rom.entry;
+    entry.combined = combined;
+    entry.entry = entryName_;
+    entry.cloneOf = cloneOf_;
+    entry.description = description_;
+    if (inPart_) {
+        entry.part = partName_;
+        entry.partId = partId_;
+    }
+    return load_.add(entry, xml_.offset());
+}
+
 bool XmlCatalogueReader::rom() {
     Rom rom{blankEntry(), false};
     for (std::size_t k = 0; k < xml_.attributeCount(); ++k) {
@@ -164,16 +181,7 @@ bool XmlCatalogueReader::rom() {
             return false;
         }
     }
-    if (!rom.hasCrc32) return true;
-    Entry& entry = rom.entry;
-    entry.entry = entryName_;
-    entry.cloneOf = cloneOf_;
-    entry.description = description_;
-    if (inPart_) {
-        entry.part = partName_;
-        entry.partId = partId_;
-    }
-    return load_.add(entry, xml_.offset());
+    return addRom(rom, false);
 }
 
 bool XmlCatalogueReader::ended() {
@@ -284,17 +292,7 @@ bool XmlCatalogueReader::comment() {
             return load_.failure.reason != Reason::kOutOfMemory;
         }
     }
-    if (!rom.hasCrc32) return true;
-    Entry& entry = rom.entry;
-    entry.combined = true;
-    entry.entry = entryName_;
-    entry.cloneOf = cloneOf_;
-    entry.description = description_;
-    if (inPart_) {
-        entry.part = partName_;
-        entry.partId = partId_;
-    }
-    return load_.add(entry, xml_.offset());
+    return addRom(rom, true);
 }
 
 }  // namespace

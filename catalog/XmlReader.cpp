@@ -142,6 +142,12 @@ XmlReader::Event XmlReader::failWith(Reason reason, std::size_t offset, const Pi
     return Event::kFailed;
 }
 
+XmlReader::Event XmlReader::failTooLong(std::size_t offset) {
+    fail(Reason::kTooLong, offset);
+    failure_.number = static_cast<std::int64_t>(kMaxLength);
+    return Event::kFailed;
+}
+
 XmlReader::Event XmlReader::failExpected(const char* what, std::size_t offset) {
     fail(Reason::kExpected, offset);
     failure_.literal = what;
@@ -239,9 +245,7 @@ XmlReader::Event XmlReader::startTag() {
     Piece name;
     if (!scanName(at, name)) return failExpected("a name", at);
     if (name.length > kMaxLength) {
-        fail(Reason::kTooLong, name.offset);
-        failure_.number = static_cast<std::int64_t>(kMaxLength);
-        return Event::kFailed;
+        return failTooLong(name.offset);
     }
     if (rootClosed_) return fail(Reason::kSecondRootElement, start);
     if (depth_ == kMaxDepth) {
@@ -271,9 +275,7 @@ XmlReader::Event XmlReader::startTag() {
         Attribute attribute;
         if (!scanName(at, attribute.name)) return failExpected("a name", at);
         if (attribute.name.length > kMaxLength) {
-            fail(Reason::kTooLong, attribute.name.offset);
-            failure_.number = static_cast<std::int64_t>(kMaxLength);
-            return Event::kFailed;
+            return failTooLong(attribute.name.offset);
         }
         skipSpace(at);
         if (at >= size_ || bytes_[at] != '=') return failExpected("\"=\"", at);
@@ -303,9 +305,7 @@ XmlReader::Event XmlReader::startTag() {
             }
         }
         if (end - valueStart > kMaxLength) {
-            fail(Reason::kTooLong, valueStart);
-            failure_.number = static_cast<std::int64_t>(kMaxLength);
-            return Event::kFailed;
+            return failTooLong(valueStart);
         }
         attribute.value = {valueStart, end - valueStart, changes};
         at = end + 1;
@@ -349,6 +349,20 @@ XmlReader::Event XmlReader::endTag() {
     return Event::kEndElement;
 }
 
+// A comment or a CDATA section from `start`, its text from `textStart` to
+// `end`, where its three-byte close begins: the event `kind`, or a failure
+// when the text is too long.
+XmlReader::Event XmlReader::block(std::size_t start, std::size_t textStart, std::size_t end,
+                                  bool changes, Event kind) {
+    if (end - textStart > kMaxLength) return failTooLong(textStart);
+    text_ = {textStart, end - textStart, changes};
+    cdata_ = kind == Event::kText;
+    at_ = end + 3;
+    offset_ = start;
+    eventDepth_ = depth_;
+    return kind;
+}
+
 XmlReader::Event XmlReader::comment() {
     const std::size_t start = at_;
     const std::size_t textStart = at_ + 4;
@@ -357,17 +371,7 @@ XmlReader::Event XmlReader::comment() {
         if (at + 2 >= size_ || bytes_[at + 2] != '>') {
             return fail(Reason::kDoubleHyphenInComment, at);
         }
-        if (at - textStart > kMaxLength) {
-            fail(Reason::kTooLong, textStart);
-            failure_.number = static_cast<std::int64_t>(kMaxLength);
-            return Event::kFailed;
-        }
-        text_ = {textStart, at - textStart, false};
-        cdata_ = false;
-        at_ = at + 3;
-        offset_ = start;
-        eventDepth_ = depth_;
-        return Event::kComment;
+        return block(start, textStart, at, false, Event::kComment);
     }
     return fail(Reason::kUnclosedComment, start);
 }
@@ -380,17 +384,7 @@ XmlReader::Event XmlReader::cdataSection() {
     for (std::size_t at = textStart; at < size_; ++at) {
         if (bytes_[at] == '\r') changes = true;
         if (bytes_[at] != ']' || !startsWith(at, "]]>")) continue;
-        if (at - textStart > kMaxLength) {
-            fail(Reason::kTooLong, textStart);
-            failure_.number = static_cast<std::int64_t>(kMaxLength);
-            return Event::kFailed;
-        }
-        text_ = {textStart, at - textStart, changes};
-        cdata_ = true;
-        at_ = at + 3;
-        offset_ = start;
-        eventDepth_ = depth_;
-        return Event::kText;
+        return block(start, textStart, at, changes, Event::kText);
     }
     return fail(Reason::kUnclosedCdata, start);
 }
@@ -416,8 +410,7 @@ bool XmlReader::processingInstruction() {
     for (; at + 1 < size_; ++at) {
         if (bytes_[at] == '?' && bytes_[at + 1] == '>') {
             if (at - start > kMaxLength) {
-                fail(Reason::kTooLong, start);
-                failure_.number = static_cast<std::int64_t>(kMaxLength);
+                failTooLong(start);
                 return false;
             }
             at_ = at + 2;
@@ -551,8 +544,7 @@ bool XmlReader::characterData(bool& event) {
         return true;
     }
     if (end - start > kMaxLength) {
-        fail(Reason::kTooLong, start);
-        failure_.number = static_cast<std::int64_t>(kMaxLength);
+        failTooLong(start);
         return false;
     }
     bool changes = false;

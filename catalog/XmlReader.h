@@ -109,10 +109,14 @@ class XmlReader {
     Event fail(Reason reason, std::size_t offset);
     Event failWith(Reason reason, std::size_t offset, const Piece& argument);
     Event failExpected(const char* what, std::size_t offset);
+    // A name or value longer than kMaxLength, from `offset`.
+    Event failTooLong(std::size_t offset);
     // A name starting at `at`: false (with nothing failed) when none starts there.
     bool scanName(std::size_t& at, Piece& name);
     Event startTag();
     Event endTag();
+    Event block(std::size_t start, std::size_t textStart, std::size_t end, bool changes,
+                Event kind);
     Event comment();
     Event cdataSection();
     // Markup that gives no event; false when it failed.

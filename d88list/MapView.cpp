@@ -93,12 +93,10 @@ void MapView::track(const ImageFacts& image, const TrackFacts& track) {
     if (track.sameAs.image >= 0) {
         out_.put("= ");
         if (track.sameAs.image != image.index) {
-            out_.put("image ");
-            out_.putNumber(track.sameAs.image);
-            out_.put("'s ");
+            say(out_, Say::kImageTrackRef, {track.sameAs.image, track.sameAs.track});
+        } else {
+            say(out_, Say::kTrackRef, {track.sameAs.track});
         }
-        out_.put("track ");
-        out_.putNumber(track.sameAs.track);
         out_.put('\n');
         return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Output.h"
+#include "catalog/CatalogError.h"
 #include "text/Names.h"
 
 namespace d88list {
@@ -14,6 +15,9 @@ namespace d88list {
 // line of its own.
 void putFileError(Output& out, const char* what, const char* path, int error,
                   text::Escapes escapes);
+// "d88list: catalogue FILE:LINE:COLUMN: REASON" (FILE: REASON for a reason
+// of the file, not its text) in the current language, a line of its own.
+void putCatalogueError(Output& out, const catalog::CatalogError& error);
 // The text of an error value of the reader or of the system (errno).
 const char* reasonText(int error);
 

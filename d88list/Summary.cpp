@@ -189,39 +189,21 @@ void putTextError(Output& out, const char* path, const Failure& failure) {
     out.put('\n');
 }
 
-// A count with its noun, singular or plural, into `to`.
-char countTexts[2][64];
-std::size_t countLength = 0;
-void toCountText(void* context, const char* bytes, std::size_t length) {
-    char* to = static_cast<char*>(context);
-    const std::size_t n = length < sizeof countTexts[0] - 1 - countLength
-                              ? length
-                              : sizeof countTexts[0] - 1 - countLength;
-    std::memcpy(to + countLength, bytes, n);
-    countLength += n;
-    to[countLength] = '\0';
-}
-const char* countText(int place, Say one, Say many, std::int64_t number) {
-    countLength = 0;
-    countTexts[place][0] = '\0';
-    Output to(&toCountText, countTexts[place]);
-    say(to, number == 1 ? one : many, {number});
-    to.flush();
-    return countTexts[place];
-}
-
 void putTextEnd(Output& out, const Counts& counts, const SummaryStore& store) {
-    say(out, Say::kSummaryCounts,
-        {countText(0, Say::kCountImage, Say::kCountImages, counts.images),
-         countText(1, Say::kCountFile, Say::kCountFiles, counts.files), counts.identified,
-         counts.unknown, counts.conflicts});
-    if (counts.errors > 0) say(out, Say::kSummaryErrors, {counts.errors});
+    const bool oneImage = counts.images == 1, oneFile = counts.files == 1;
+    const Say phrase = oneImage && oneFile ? Say::kCollectionCountsOne
+                       : oneImage          ? Say::kCollectionCountsOneImage
+                       : oneFile           ? Say::kCollectionCountsOneFile
+                                           : Say::kCollectionCounts;
+    say(out, phrase,
+        {counts.images, counts.files, counts.identified, counts.unknown, counts.conflicts});
+    if (counts.errors > 0) say(out, Say::kCollectionErrors, {counts.errors});
     say(out, Say::kSentenceEnd);
     out.put('\n');
     for (std::size_t g = 0; g < store.groupCount(); ++g) {
         std::size_t size = 0;
         const SummaryStore::Member* members = store.group(g, size);
-        say(out, Say::kSummarySameData);
+        say(out, Say::kCollectionSameData);
         for (std::size_t m = 0; m < size; ++m) {
             out.put('\t');
             text::putPath(out.textSink(), store.file(members[m].file), text::Escapes::kText);

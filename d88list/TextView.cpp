@@ -66,42 +66,46 @@ bool nextInRun(const Record& a, const Record& b) {
 // The notes of a record in brackets: its size where it is not the size
 // code's (unless `withSize` is false), a count of 0, and each mark.
 void putNotes(Output& out, const Record& record, bool withSize) {
-    const char* separator = " [";
-    auto note = [&](const char* text) {
-        out.put(separator);
-        out.put(text);
-        separator = ", ";
-    };
-    auto noteHex = [&](const char* text, std::uint8_t value) {
-        note(text);
-        out.put(" 0x");
-        out.putHex2(value);
+    bool first = true;
+    auto next = [&] {
+        if (first) {
+            out.put(" [");
+        } else {
+            say(out, Say::kListJoin);
+        }
+        first = false;
     };
     if (withSize && record.dataSize != sizeOfCode(record.n)) {
-        out.put(separator);
-        out.putNumber(record.dataSize);
-        out.put(" bytes");
-        separator = ", ";
+        next();
+        say(out, Say::kNoteBytes, {Arg(record.dataSize)});
     }
-    if (record.sectorCount == 0) note("count 0");
+    if (record.sectorCount == 0) {
+        next();
+        say(out, Say::kNoteCountZero);
+    }
     if (record.deleted == 0x10) {
-        note("deleted");
+        next();
+        say(out, Say::kNoteDeleted);
     } else if (record.deleted != 0) {
-        noteHex("deleted mark", record.deleted);
+        next();
+        say(out, Say::kWarnDeletedOther, {Arg::hex2(record.deleted)});
     }
     if (record.density == 0x40) {
-        note("FM");
+        next();
+        say(out, Say::kNoteFm);
     } else if (record.density != 0) {
-        noteHex("density", record.density);
+        next();
+        say(out, Say::kWarnDensityOther, {Arg::hex2(record.density)});
     }
     if (record.status != 0) {
+        next();
         if (const char* name = statusName(record.status)) {
-            note(name);
+            out.put(name);
         } else {
-            noteHex("status", record.status);
+            say(out, Say::kWarnStatus, {Arg::hex2(record.status)});
         }
     }
-    if (separator[0] == ',') out.put(']');
+    if (!first) out.put(']');
 }
 
 // A small text built with Output, for an argument of a phrase.
@@ -115,12 +119,21 @@ void toBuffer(void* buffer, const char* bytes, std::size_t length) {
 
 void putTrackOf(Output& out, const TrackRef& ref, std::int32_t currentImage, bool plural) {
     if (ref.image != currentImage) {
-        out.put("image ");
-        out.putNumber(ref.image);
-        out.put("'s ");
+        say(out, plural ? Say::kImageTracksRef : Say::kImageTrackRef, {ref.image, ref.track});
+    } else {
+        say(out, plural ? Say::kTracksRef : Say::kTrackRef, {ref.track});
     }
-    out.put(plural ? "tracks " : "track ");
-    out.putNumber(ref.track);
+}
+
+// What `put` writes, into `to` (kArgumentRoom bytes), for an argument of a phrase.
+template <typename Put>
+const char* argumentText(char* to, Put put) {
+    Output text(toBuffer, to);
+    bufferLength = 0;
+    put(text);
+    text.flush();
+    to[bufferLength] = '\0';
+    return to;
 }
 
 // "sector C H R N (track T)" in the current language, into `to` (kArgumentRoom bytes).
@@ -253,19 +266,17 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     putWords(lines_, "", phrase_);
     lines_.end();
     lines_.begin(0, 4);
-    lines_.piece("", "file \"");
+    Output& p = phrase_.out();
+    say(p, Say::kFileLine);
+    lines_.piece("", phrase_.text(), phrase_.length());
+    phrase_.clear();
     text::putPath(phrase_.out().textSink(), file.path, text::Escapes::kText);
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
-    Output& p = phrase_.out();
-    p.put("\", ");
     if (file.fileSize < 0) {
-        p.put("size unknown (");
-        p.put(reasonText(file.sizeError));
-        p.put(')');
+        say(p, Say::kFileSizeUnknown, {reasonText(file.sizeError)});
     } else {
-        p.putNumber(file.fileSize);
-        p.put(" bytes");
+        say(p, Say::kFileBytes, {Arg(file.fileSize)});
     }
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
@@ -373,8 +384,9 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                 continue;
             }
             lines_.begin(6, 8);
-            p.put("warning: ");
+            say(p, Say::kWarningLabel);
             putLayoutWarning(p, warning, entry);
+            say(p, Say::kSentenceEnd);
             putWords(lines_, "", phrase_);
             lines_.end();
         }
@@ -391,8 +403,7 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
             lines_.end();
         }
     }
-    out_.put("images: ");
-    out_.putNumber(file.imageCount);
+    say(out_, Say::kImageCount, {file.imageCount});
     out_.put('\n');
 }
 
@@ -401,19 +412,11 @@ void TextView::flushImageRun() {
     lines_.begin(0, 4);
     Output& p = phrase_.out();
     if (imageRunFrom_ == imageRunTo_) {
-        p.put("image ");
-        p.putNumber(imageRunFrom_);
+        say(p, Say::kImageSame, {imageRunFrom_, imageRunOf_, diskSizes_[imageRunOf_]});
     } else {
-        p.put("images ");
-        p.putNumber(imageRunFrom_);
-        p.put(" to ");
-        p.putNumber(imageRunTo_);
+        say(p, Say::kImagesSame,
+            {imageRunFrom_, imageRunTo_, imageRunOf_, diskSizes_[imageRunOf_]});
     }
-    p.put(": the same header as image ");
-    p.putNumber(imageRunOf_);
-    p.put(" (disk size ");
-    p.putNumber(diskSizes_[imageRunOf_]);
-    p.put(')');
     putWords(lines_, "", phrase_);
     lines_.end();
     imageRunFrom_ = -1;
@@ -423,23 +426,25 @@ void TextView::flushTrackRun() {
     if (trackRun_ == TrackRun::kNone) return;
     lines_.begin(2, 4);
     Output& p = phrase_.out();
-    p.put(runFrom_ == runTo_ ? "track " : "tracks ");
-    p.putNumber(runFrom_);
-    if (runFrom_ != runTo_) {
-        p.put(" to ");
-        p.putNumber(runTo_);
-    }
+    const bool one = runFrom_ == runTo_;
     if (trackRun_ == TrackRun::kBeyond) {
-        p.put(": beyond the end of the file");
-    } else if (runFrom_ == runTo_ || runInOrder_) {
-        p.put(": the same as ");
-        putTrackOf(p, runFirstOf_, currentImage_, runFrom_ != runTo_);
-        if (runFrom_ != runTo_) {
-            p.put(" to ");
-            p.putNumber(runLastOf_.track);
+        if (one) {
+            say(p, Say::kTrackBeyond, {runFrom_});
+        } else {
+            say(p, Say::kTracksBeyond, {runFrom_, runTo_});
+        }
+    } else if (one || runInOrder_) {
+        // The earlier track as one argument, built in a buffer of its own.
+        char of[kArgumentRoom];
+        argumentText(of, [&](Output& text) { putTrackOf(text, runFirstOf_, currentImage_, !one); });
+        if (one) {
+            say(p, Say::kTrackSame, {runFrom_, static_cast<const char*>(of)});
+        } else {
+            say(p, Say::kTracksSame,
+                {runFrom_, runTo_, static_cast<const char*>(of), runLastOf_.track});
         }
     } else {
-        p.put(": each the same as an earlier track");
+        say(p, Say::kTracksEachSame, {runFrom_, runTo_});
     }
     putWords(lines_, "", phrase_);
     lines_.end();
@@ -463,46 +468,34 @@ void TextView::image(const ImageFacts& image) {
     Output& p = phrase_.out();
     lines_.begin(0, 4);
     if (!image.readable) {
-        p.put("image ");
-        p.putNumber(image.index);
-        p.put(": header could not be read");
+        say(p, Say::kImageUnreadable, {image.index});
         putWords(lines_, "", phrase_);
         lines_.end();
         return;
     }
     diskSizes_[image.index] = image.diskSize;
-    p.put("image ");
-    p.putNumber(image.index);
-    p.put(" at offset ");
-    p.putNumber(image.offset);
-    p.put(':');
+    say(p, Say::kImageAt, {image.index, Arg(image.offset)});
     putWords(lines_, "", phrase_);
-    p.put("name \"");
+    say(p, Say::kImageName);
     text::putDiskName(p.textSink(), image.name, static_cast<std::size_t>(image.nameLength),
                       text::Escapes::kText);
-    p.put("\",");
+    say(p, Say::kImageNameEnd);
     lines_.piece(" ", phrase_.text(), phrase_.length());
     phrase_.clear();
-    p.put("media ");
+    const unsigned mediaType = static_cast<unsigned>(image.mediaType);
     if (const char* known = mediaName(image.mediaType)) {
-        p.put(known);
-        p.put(" (0x");
-        p.putHex2(static_cast<unsigned>(image.mediaType));
-        p.put(')');
+        say(p, Say::kImageMedia, {known, Arg::hex2(mediaType)});
     } else {
-        p.put("type 0x");
-        p.putHex2(static_cast<unsigned>(image.mediaType));
+        say(p, Say::kImageMediaType, {Arg::hex2(mediaType)});
     }
     if (image.writeProtect == 0x10) {
-        p.put(", write-protected");
+        say(p, Say::kImageWriteProtected);
     } else if (image.writeProtect != 0) {
-        p.put(", write-protect flag 0x");
-        p.putHex2(static_cast<unsigned>(image.writeProtect));
+        say(p, Say::kImageWriteProtectFlag, {Arg::hex2(static_cast<unsigned>(image.writeProtect))});
     }
-    p.put(", disk size ");
-    p.putNumber(image.diskSize);
+    say(p, Say::kImageDiskSize, {image.diskSize});
     putImageInFile(p, image);
-    putWords(lines_, " ", phrase_);
+    putWords(lines_, phraseText(Say::kJoinGap, language()), phrase_);
     lines_.end();
     for (int i = 0; i < image.remarkCount; ++i) {
         lines_.begin(2, 4);
@@ -543,21 +536,15 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
     flushTrackRun();
     Output& p = phrase_.out();
     lines_.begin(2, 4);
-    p.put("track ");
-    p.putNumber(track.index);
-    p.put(" at offset ");
-    p.putNumber(track.offset);
-    p.put(':');
+    say(p, Say::kTrackAt, {track.index, Arg(track.offset)});
     putWords(lines_, "", phrase_);
     // The comma before the cut's words ends the piece before them, so that
     // it is measured with that piece.
     const bool cut = track.end == TrackEnd::kCut;
     if (track.unformatted) {
-        p.put("unformatted, ");
-        p.putNumber(track.count);
-        p.put(track.count == 1 ? " header" : " headers");
-        p.put(" of sector count 0 and no data");
-        if (cut) p.put(',');
+        say(p, track.count == 1 ? Say::kTrackUnformattedOne : Say::kTrackUnformatted,
+            {track.count});
+        if (cut) say(p, Say::kRecordJoin);
         putWords(lines_, " ", phrase_);
     } else {
         putRecords(track, cut);
@@ -580,11 +567,9 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
         case TrackEnd::kNextTrack: {
             // The track's name as one argument, built in a phrase of its own.
             char next[kArgumentRoom];
-            Output name(toBuffer, next);
-            bufferLength = 0;
-            putTrackOf(name, track.nextTrack, currentImage_, false);
-            name.flush();
-            next[bufferLength] = '\0';
+            argumentText(next, [&](Output& text) {
+                putTrackOf(text, track.nextTrack, currentImage_, false);
+            });
             say(p, Say::kEndNextTrack, {static_cast<const char*>(next)});
         }
             putWords(lines_, " ", phrase_);
@@ -600,6 +585,8 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
 void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
+    // The first record follows the track's colon after a space; each later one, its comma.
+    const char* gap = " ";
     for (std::int32_t i = 0; i < track.count;) {
         const Record& record = records[i];
         std::int32_t same = 1;
@@ -620,22 +607,17 @@ void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
         }
         p.put(' ');
         p.putNumber(record.n);
-        if (run > 1) {
-            p.put(" (");
-            p.putNumber(run);
-            p.put(" x ");
-            p.putNumber(record.dataSize);
-            p.put(" bytes)");
-        }
+        if (run > 1) say(p, Say::kRecordRun, {run, Arg(record.dataSize)});
         putNotes(p, record, run == 1);
         if (same > 1) {
             p.put(" x");
             p.putNumber(same);
         }
         i += same > 1 ? same : run;
-        if (i < track.count || commaAfterLast) p.put(',');
-        lines_.piece(" ", phrase_.text(), phrase_.length());
+        if (i < track.count || commaAfterLast) say(p, Say::kRecordJoin);
+        lines_.piece(gap, phrase_.text(), phrase_.length());
         phrase_.clear();
+        gap = phraseText(Say::kJoinGap, language());
     }
 }
 
@@ -647,19 +629,22 @@ void TextView::imageEnd(const ImageFacts& image, const Layout&) {
     // line passes 100 columns.
     const ImageHashes& hashes = image.hashes;
     const struct {
-        const char* label;  // with the space before it where it follows another
+        const char* before;  // the spaces before a label that follows another
+        Say label;
         const std::uint8_t* digest;
         std::size_t size;
         bool endsLine;
-    } digests[] = {{"CRC32 ", hashes.crc32, sizeof hashes.crc32, false},
-                   {"  MD5 ", hashes.md5, sizeof hashes.md5, true},
-                   {"SHA-1 ", hashes.sha1, sizeof hashes.sha1, true},
-                   {"data SHA-1 ", hashes.dataSha1, sizeof hashes.dataSha1, true}};
+    } digests[] = {{"", Say::kHashCrc32, hashes.crc32, sizeof hashes.crc32, false},
+                   {"  ", Say::kHashMd5, hashes.md5, sizeof hashes.md5, true},
+                   {"", Say::kHashSha1, hashes.sha1, sizeof hashes.sha1, true},
+                   {"", Say::kHashDataSha1, hashes.dataSha1, sizeof hashes.dataSha1, true}};
     char hex[2 * digest::Sha1::kDigestSize + 1];
     Output& p = phrase_.out();
     for (const auto& row : digests) {
         digest::toHex(row.digest, row.size, hex);
-        p.put(row.label);
+        p.put(row.before);
+        say(p, row.label);
+        p.put(' ');
         p.put(hex);
         if (!row.endsLine) continue;
         lines_.begin(2, 4);

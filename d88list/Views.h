@@ -79,14 +79,15 @@ class TextView {
     void imageEnd(const ImageFacts& image, const Layout& layout);
     void stopped(const Remark& remark);
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
+    // What the catalogues say, a line for each entry, at `indent`: the map
+    // shows it too.
+    void putCatalogue(const CatalogueFacts& facts, std::size_t indent);
 
   private:
     void flushImageRun();
     void flushTrackRun();
     // The records, each a piece; a comma after the last when `commaAfterLast`.
     void putRecords(const TrackFacts& track, bool commaAfterLast);
-    // What the catalogues say, a line for each entry, at `indent`.
-    void putCatalogue(const CatalogueFacts& facts, std::size_t indent);
     void putCatalogueEntry(const CatalogueFacts& facts, const catalog::Entry& entry, bool conflict,
                            std::size_t indent);
 
@@ -126,7 +127,9 @@ class MapView {
     void begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const Layout& layout);
     void image(const ImageFacts& image);
     void track(const ImageFacts& image, const TrackFacts& track);
-    void imageEnd(const ImageFacts&, const Layout&) {}
+    void imageEnd(const ImageFacts& image, const Layout&) {
+        text_.putCatalogue(image.catalogue, 2);
+    }
     void stopped(const Remark& remark) { text_.stopped(remark); }
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
 

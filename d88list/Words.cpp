@@ -261,22 +261,19 @@ const char* verdictKey(Verdict verdict) {
 void putVerdictText(Output& out, const CutFacts& cut) {
     if (cut.verdict == Verdict::kNotWritten) {
         if (cut.refused) {
-            out.put("the name is the D88 file itself");
+            say(out, Say::kVerdictInputFile);
         } else if (cut.reason == StopReason::kReadError) {
-            out.put("a read of the D88 file failed");
+            say(out, Say::kVerdictReadError);
         } else if (cut.reason == StopReason::kNoImage) {
-            out.put("the file holds no disk image");
+            say(out, Say::kVerdictNoImage);
         } else {
-            out.put("its first sector is not on the disk");
+            say(out, Say::kVerdictNoFirst);
         }
         return;
     }
     if (cut.reason != StopReason::kNone) {
-        out.putNumber(cut.sectorsRead);
-        out.put(" of ");
-        out.putNumber(cut.sectorsWanted);
-        out.put(cut.sectorsWanted == 1 ? " sector on the disk, the rest "
-                                       : " sectors on the disk, the rest ");
+        say(out, cut.sectorsWanted == 1 ? Say::kVerdictSomeOne : Say::kVerdictSome,
+            {cut.sectorsRead, cut.sectorsWanted});
         bool zero = false, left = false;
         for (int i = 0; i < cut.fillerCount; ++i) {
             if (cut.filler[i].source < 0) {
@@ -286,42 +283,36 @@ void putVerdictText(Output& out, const CutFacts& cut) {
             }
         }
         if (left && !zero && cut.fillerCount == 1) {
-            out.put("left over from ");
-            out.put(kCutTable[cut.filler[0].source].fileName);
+            say(out, Say::kRestLeftBy, {kCutTable[cut.filler[0].source].fileName});
         } else if (left) {
-            out.put(zero ? "left over from earlier files and zero bytes"
-                         : "left over from earlier files");
+            say(out, zero ? Say::kRestLeftAndZero : Say::kRestLeft);
         } else {
-            out.put("zero bytes");
+            say(out, Say::kRestZero);
         }
         return;
     }
     if (cut.layoutWarningCount > 0) {
-        out.put("the disk has more sectors on a side than quorbel takes");
+        say(out, Say::kVerdictLayout);
         return;
     }
     if (cut.verdict == Verdict::kIncomplete) {
         bool status = false;
         for (int i = 0; i < cut.warningCount; ++i)
             status = status || cut.warnings[i].record.status != 0;
-        out.put(status ? "a sector's status says its bytes may be wrong"
-                       : "a sector was found outside its own track");
+        say(out, status ? Say::kVerdictStatus : Say::kVerdictElsewhere);
         return;
     }
-    out.put("all ");
-    out.putNumber(cut.sectorsWanted);
-    out.put(" sectors are on the disk");
+    say(out, Say::kVerdictAll, {cut.sectorsWanted});
 }
 
 namespace {
 
 // "R 6 to 8", or "R 6" for one.
 void putRRange(Output& out, std::int32_t from, std::int32_t to) {
-    out.put("R ");
-    out.putNumber(from);
     if (to != from) {
-        out.put(" to ");
-        out.putNumber(to);
+        say(out, Say::kRRange, {from, to});
+    } else {
+        say(out, Say::kROne, {from});
     }
 }
 
@@ -332,25 +323,47 @@ void putNames(Output& out, const CutFacts (&cuts)[kCutCount], bool (*chosen)(con
     int at = 0;
     for (const CutFacts& cut : cuts) {
         if (!chosen(cut)) continue;
-        if (at > 0) out.put(at == total - 1 ? " and " : ", ");
+        if (at > 0) say(out, at == total - 1 ? Say::kLastJoin : Say::kListJoin);
         out.put(cut.entry->fileName);
         ++at;
     }
 }
 
+// The names of the cuts that `chosen` picks, as one argument of a phrase.
+struct Names {
+    char text[32];
+};
+
+Names namesOf(const CutFacts (&cuts)[kCutCount], bool (*chosen)(const CutFacts&)) {
+    Names names = {};
+    struct Fill {
+        Names* names;
+        std::size_t length;
+    } fill = {&names, 0};
+    Output text(
+        [](void* context, const char* bytes, std::size_t length) {
+            Fill& to = *static_cast<Fill*>(context);
+            for (std::size_t i = 0; i < length && to.length + 1 < sizeof to.names->text; ++i)
+                to.names->text[to.length++] = bytes[i];
+        },
+        &fill);
+    putNames(text, cuts, chosen);
+    text.flush();
+    return names;
+}
+
 }  // namespace
 
 void putLayoutWarning(Output& out, const LayoutWarning& warning, const CutEntry& entry) {
-    out.put("this disk has sectors ");
+    say(out, Say::kLayoutHas);
     putRRange(out, warning.firstR, warning.lastR);
-    out.put(" on each side; quorbel takes R 1 to 5 and goes on to the next side, so ");
+    say(out, Say::kLayoutTakes);
     const bool low = warning.firstR<1, high = warning.lastR> 5;
     if (low) putRRange(out, warning.firstR, 0);
-    if (low && high) out.put(" and ");
+    if (low && high) say(out, Say::kLastJoin);
     if (high) putRRange(out, 6, warning.lastR);
     const bool one = low != high && (low ? warning.firstR == 0 : warning.lastR == 6);
-    out.put(one ? " is not in " : " are not in ");
-    out.put(entry.fileName);
+    say(out, one ? Say::kLayoutNotInOne : Say::kLayoutNotIn, {entry.fileName});
 }
 
 void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& layout) {
@@ -361,43 +374,36 @@ void putSummary(Output& out, const CutFacts (&cuts)[kCutCount], const Layout& la
         noImage += cut.reason == StopReason::kNoImage ? 1 : 0;
     }
     if (written == 0) {
-        out.put("Nothing to write: ");
+        say(out, Say::kSummaryNothing);
         const CutEntry& entry = *cuts[0].entry;
         if (noImage == kCutCount) {
-            out.put("the file holds no disk image.");
+            say(out, Say::kSummaryNoImage);
         } else if (layout.known && layout.n != entry.n && layout.n <= 23) {
-            out.put("this disk has ");
-            out.putNumber(std::int64_t{128} << layout.n);
-            out.put("-byte sectors (");
-            out.putNumber(layout.sectorsPerTrack);
-            out.put(" per track); quorbel needs ");
-            out.putNumber(128 << entry.n);
-            out.put("-byte sectors R 1 to 5.");
+            say(out, Say::kSummaryOtherSize,
+                {Arg(std::int64_t{128} << layout.n), Arg(layout.sectorsPerTrack),
+                 Arg(128 << entry.n)});
         } else {
-            out.put("quorbel finds none of its three files on this disk.");
+            say(out, Say::kSummaryNoneFound);
         }
         return;
     }
-    out.put("quorbel writes ");
+    auto isWritten = [](const CutFacts& cut) { return cut.verdict != Verdict::kNotWritten; };
+    auto isIncomplete = [](const CutFacts& cut) { return cut.verdict == Verdict::kIncomplete; };
+    auto isNotWritten = [](const CutFacts& cut) { return cut.verdict == Verdict::kNotWritten; };
     if (written == kCutCount) {
-        out.put("all three files from this disk");
+        say(out, Say::kSummaryWritesAll);
     } else {
-        putNames(out, cuts,
-                 [](const CutFacts& cut) { return cut.verdict != Verdict::kNotWritten; });
+        say(out, Say::kSummaryWrites, {namesOf(cuts, isWritten).text});
     }
     if (incomplete == 0) {
-        out.put(", complete.");
+        say(out, written == 1 ? Say::kSummaryCompleteOne : Say::kSummaryComplete);
     } else {
-        out.put("; ");
-        putNames(out, cuts,
-                 [](const CutFacts& cut) { return cut.verdict == Verdict::kIncomplete; });
-        out.put(incomplete == 1 ? " is incomplete." : " are incomplete.");
+        say(out, incomplete == 1 ? Say::kSummaryIncompleteOne : Say::kSummaryIncomplete,
+            {namesOf(cuts, isIncomplete).text});
     }
     if (written < kCutCount) {
-        out.put(' ');
-        putNames(out, cuts,
-                 [](const CutFacts& cut) { return cut.verdict == Verdict::kNotWritten; });
-        out.put(kCutCount - written == 1 ? " is not written." : " are not written.");
+        say(out, kCutCount - written == 1 ? Say::kSummaryNotWrittenOne : Say::kSummaryNotWritten,
+            {namesOf(cuts, isNotWritten).text});
     }
 }
 
@@ -407,15 +413,10 @@ void putImageInFile(Output& out, const ImageFacts& image) {
     // the file holding that much is no image all in it.
     const bool belowHeader = image.extent != image.diskSize;
     if (image.bytesInFile == image.extent) {
-        out.put(belowHeader ? ", below its own header; the header is in the file"
-                            : ", all in the file");
+        say(out, belowHeader ? Say::kImageBelowHeader : Say::kImageAllInFile);
         return;
     }
-    out.put(", cut short: ");
-    out.putNumber(image.bytesInFile);
-    out.put(" of ");
-    out.putNumber(image.extent);
-    out.put(" bytes in the file");
+    say(out, Say::kImageCutShort, {Arg(image.bytesInFile), Arg(image.extent)});
 }
 
 }  // namespace d88list

@@ -93,19 +93,7 @@ int finishOutput(d88list::Output& out, d88list::Output& err, const char* what, i
 bool loadCatalogue(d88list::Output& err, const char* path) {
     catalog::CatalogError error;
     if (catalogues.load(path, error)) return true;
-    char reason[256];
-    catalog::formatReason(error, reason, sizeof reason);
-    err.put("d88list: catalogue ");
-    text::putPath(err.textSink(), path, text::Escapes::kText);
-    if (error.line > 0) {
-        err.put(':');
-        err.putNumber(error.line);
-        err.put(':');
-        err.putNumber(error.column);
-    }
-    err.put(": ");
-    err.put(reason);
-    err.put('\n');
+    d88list::putCatalogueError(err, error);
     return false;
 }
 

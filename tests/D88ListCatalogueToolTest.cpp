@@ -136,6 +136,9 @@ TEST(D88ListCatalogueToolTest, EveryImageOfAChainIsIdentifiedInEachFormat) {
                   "  catalogue: \"1000-nen Oukoku\", disk flop2 (Disk B), in pc8801_flop",
                   "  catalogue: \"1000-nen Oukoku\", file \"1000-nen Oukoku.d88\", in "
                   "pc8801_flop"}));
+    // The map says the same under each image's rows.
+    const RunResult map = listWith(dir, {"list.xml"}, {"--map"});
+    EXPECT_EQ(linesWith(map.out, "catalogue"), linesWith(listing.out, "catalogue"));
     const RunResult datafile = listWith(dir, {"datafile.dat"});
     EXPECT_EQ(linesWith(datafile.out, "Disk B")[0],
               "  catalogue: \"1000-nen Oukoku\", file \"1000-nen Oukoku (Disk B).d88\", in "
@@ -222,6 +225,41 @@ TEST(D88ListCatalogueToolTest, ACrcAloneIsAConflictAndTheMatchDecides) {
               (std::vector<std::string>{
                   "  catalogue: no entry with these hashes (1 catalogue, 1 disk)",
                   "  catalogue: no entry with these hashes (1 catalogue, 1 disk)"}));
+}
+
+// Past 8 matches or 8 conflicts, the rest are counted: the facts' storage
+// is fixed, and so is what a view shows of one image.
+TEST(D88ListCatalogueToolTest, EntriesBeyondEightOfAKindAreCounted) {
+    TempDir dir;
+    dir.put("chain.d88", chain().file);
+    std::vector<FixtureSoftware> software;
+    for (int k = 0; k < 19; ++k) {
+        FixtureSoftware copy;
+        copy.name = "copy" + std::to_string(k);
+        copy.description = "Copy " + std::to_string(k);
+        FixtureRom rom = romOf("a.d88", chain().diskA);
+        if (k % 2 == 1)
+            rom.sha1 =
+                madeUpSha1(static_cast<std::uint32_t>(100 + k));  // 9 conflicts beside 10 matches
+        copy.parts = {{"flop1", "", {rom}}};
+        software.push_back(copy);
+    }
+    const std::string list = softwareListXml("many", "", software);
+    dir.put("many.xml", Bytes(list.begin(), list.end()));
+    const Json document = parseJson(listWith(dir, {"many.xml"}, {"--json"}).out);
+    const Json& image0 = document["images"][0]["catalogue"];
+    ASSERT_EQ(image0["matches"].size(), 8u);
+    EXPECT_EQ(image0["conflicts"].size(), 8u);
+    EXPECT_EQ(image0["leftOut"], 3);
+    // In the order of the catalogue; the first decides.
+    EXPECT_EQ(image0["matches"][0]["entry"], "copy0");
+    EXPECT_EQ(image0["matches"][7]["entry"], "copy14");
+    EXPECT_EQ(image0["conflicts"][0]["entry"], "copy1");
+    const RunResult listing = listWith(dir, {"many.xml"});
+    EXPECT_EQ(linesWith(listing.out, "catalogue: \"Copy").size(), 8u);
+    EXPECT_EQ(linesWith(listing.out, "catalogue conflict: ").size(), 8u);
+    EXPECT_EQ(linesWith(listing.out, "not shown"),
+              std::vector<std::string>{"  catalogue: entries not shown: 3"});
 }
 
 TEST(D88ListCatalogueToolTest, ABadDumpIsSaidPlainly) {

@@ -16,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "CatalogFixtures.h"
 #include "ListedHashes.h"
 #include "SystemReads.h"
 #include "TestSupport.h"
+#include "catalog/CatalogSet.h"
 #include "d88/D88Format.h"
 #include "d88/D88Reader.h"
 #include "d88list/Facts.h"
@@ -44,12 +46,12 @@ D88Reader reader;
 
 // The JSON listing of the file at `path`, made in memory, as the page makes
 // it; `ok` is listFile's result.
-Json listJson(const std::string& path, bool& ok) {
+Json listJson(const std::string& path, bool& ok, const catalog::CatalogSet* catalogues = nullptr) {
     std::string listed, errors;
     d88list::Output out(append, &listed);
     d88list::Output err(append, &errors);
     ok = reader.open(path.c_str()) &&
-         d88list::listFile(reader, path.c_str(), d88list::View::kJson, out, err);
+         d88list::listFile(reader, path.c_str(), d88list::View::kJson, out, err, false, catalogues);
     out.flush();
     err.flush();
     reader.close();
@@ -380,6 +382,44 @@ TEST(D88ListCoreTest, ReadsAFileAtMostThreeTimesOver) {
             fed += bytes;
         }
         EXPECT_LE(fed, size);
+
+        // With a catalogue, a file of several images is hashed whole too,
+        // within the same bound, and an honest one still read about once:
+        // the catalogue's entry of the whole file is what it matches.
+        FixtureSoftware whole;
+        whole.name = "whole";
+        whole.description = "Whole";
+        FixtureRom rom;
+        rom.name = "whole.d88";
+        rom.size = size;
+        rom.crc = crc32Hex(c.file);
+        rom.sha1 = sha1Hex(c.file);
+        whole.combined = {rom};
+        const std::string list = softwareListXml("list", "", {whole});
+        catalog::CatalogSet set;
+        catalog::CatalogError error;
+        ASSERT_TRUE(set.loadBytes("list.xml", list.data(), list.size(), error));
+        system_reads::mend();
+        const Json matched = listJson(path, ok, &set);
+        const std::int64_t readWithWhole = system_reads::bytesDelivered();
+        EXPECT_TRUE(ok);
+        ASSERT_TRUE(matched.is_object());
+        EXPECT_LE(readWithWhole, 3 * size + 1024 * 1024);
+        if (c.honest > 0) {
+            EXPECT_LE(100 * readWithWhole, c.honest * size);
+        }
+        if (json["images"].size() > 1) {
+            ASSERT_EQ(matched["catalogue"]["matches"].size(), 1u) << matched["catalogue"];
+            EXPECT_EQ(matched["catalogue"]["matches"][0]["rom"], "whole.d88");
+        } else {
+            EXPECT_TRUE(matched["catalogue"].is_null());
+        }
+        // The images' own facts are the same with the catalogue as without.
+        for (std::size_t k = 0; k < json["images"].size(); ++k) {
+            Json image = matched["images"][k];
+            image.erase("catalogue");
+            EXPECT_EQ(image, json["images"][k]) << "image " << k;
+        }
     }
 }
 

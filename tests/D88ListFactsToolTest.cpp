@@ -283,29 +283,16 @@ std::vector<FactCase> factCases() {
                                   "track\n"))
                  << listing;
          }},
-        // Here every walk runs on through the later images, each reading
-        // anew what the one before it read, until the bound on what the
-        // listing reads stops it; a walk that stops where the next track
-        // starts lists every image.
+        // Every walk runs on into the later images, and stops where the
+        // next track starts: each image is listed whole, within the bound.
         {"64 small images whose tracks run on", imagesWhoseTracksRunOn(),
-         [](const Json& json, const std::string& listing) {
+         [](const Json& json, const std::string&) {
              const Json& images = json["images"];
-             const Json& remarks = json["remarks"];
-             const bool stopped = !remarks.empty();
-             if (stopped) {
-                 ASSERT_EQ(remarks.size(), 1u);
-                 EXPECT_NE(remarks[0].get<std::string>().find(
-                               ": it would read the file more than 3 times over"),
-                           std::string::npos);
-                 EXPECT_TRUE(contains(listing, "\nremark: " + remarks[0].get<std::string>()));
-             } else {
-                 ASSERT_EQ(images.size(), 64u);
-             }
+             EXPECT_EQ(json["remarks"], Json::array());
+             ASSERT_EQ(images.size(), 64u);
              for (const Json& image : images) {
                  const Json& tracks = image["tracks"];
-                 if (!stopped || &image != &images.back()) {
-                     ASSERT_EQ(tracks.size(), 164u);
-                 }
+                 ASSERT_EQ(tracks.size(), 164u);
                  // Each walk ends where the next track starts, or at the image's end.
                  for (std::size_t t = 0; t < 16 && t < tracks.size(); ++t) {
                      EXPECT_EQ(tracks[t]["sectors"].size(), 1u);

@@ -134,14 +134,14 @@ QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
 }
 
 // Writes d88list's listing of the file, as text (json 0) or as JSON, to
-// standard output, and its messages to standard error; the text in
-// `language` (0 English, 1 Japanese), the JSON's text fields in English as
-// d88list's are without --lang. Returns 1 when the file was read whole, 0
-// when a read failed, -1 when it cannot be opened.
+// standard output, and its messages to standard error; the text, and the
+// JSON's text fields, in `language` (0 English, 1 Japanese), as d88list's
+// are with --lang: the page asks for its own language. Returns 1 when the
+// file was read whole, 0 when a read failed, -1 when it cannot be opened.
 QUORBEL_EXPORT(listFile) int listFile(int json, int language) {
     if (!openFresh()) return -1;
-    d88list::setLanguage(json == 0 && language == 1 ? d88list::Language::kJapanese
-                                                    : d88list::Language::kEnglish);
+    d88list::setLanguage(language == 1 ? d88list::Language::kJapanese
+                                       : d88list::Language::kEnglish);
     d88list::Output out(stdout);
     d88list::Output err(stderr);
     const bool read = d88list::listFile(*reader, fileName,

@@ -161,10 +161,16 @@ async function placeFile(file) {
   name[written] = 0;
 }
 
-// quorbel's cuts and d88list's listing and JSON of the placed file, with the
-// bytes of the file that each of the three delivered to the module, and the
-// bytes that the module's hashers took for both listings.
-function examine(size) {
+// The module's language number for `language` ("en" 0, "ja" 1).
+function languageNumber(language) {
+  return language === "ja" ? 1 : 0;
+}
+
+// quorbel's cuts and d88list's listing and JSON of the placed file, their
+// words in `language`, with the bytes of the file that each of the three
+// delivered to the module, and the bytes that the module's hashers took for
+// both listings.
+function examine(size, language) {
   const e = module.exports;
   let delivered = e.bytesDelivered();
   const since = () => {
@@ -185,9 +191,9 @@ function examine(size) {
   const reads = { cuts: since() };
   // The text listing hashes the images; the JSON shows the hashes it kept.
   const hashedBefore = e.bytesHashed();
-  const text = collect(() => e.listFile(0, 0), outputLimit(size));
+  const text = collect(() => e.listFile(0, languageNumber(language)), outputLimit(size));
   reads.text = since();
-  const json = collect(() => e.listFile(1, 0), outputLimit(size));
+  const json = collect(() => e.listFile(1, languageNumber(language)), outputLimit(size));
   reads.json = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
   return { images, cuts, text, json, reads };
@@ -286,7 +292,6 @@ const words = {
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
     verdicts: { complete: "complete", incomplete: "incomplete", "not written": "not written" },
     details: "Details",
-    layoutWarning: (warning) => `warning: ${warning.text}`,
     download: (name) => `Download ${name}`,
     noFileWritten: "No file is written: there is nothing to download.",
     imageColumns: ["Image", "Offset", "Name", "Media", "Disk size", "Tracks"],
@@ -332,7 +337,7 @@ const words = {
     imageChoice: "表示するディスクイメージ",
     rangeChoice: "表示するシリンダ",
     listingHeading: "一覧と JSON",
-    listingSummary: "d88list のテキストの一覧 (英語)",
+    listingSummary: "d88list のテキストの一覧",
     jsonLink: "JSON ドキュメントを保存",
     footer: "quorbel @QUORBEL_VERSION@ · 処理はすべてこのページの中で、オフラインで行います",
     loading: "準備しています…",
@@ -353,7 +358,6 @@ const words = {
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
     verdicts: { complete: "書き出します（完全）", incomplete: "書き出します（不完全）", "not written": "書き出しません" },
     details: "詳細",
-    layoutWarning: (warning) => `警告: このディスクの各面にはセクタ R ${warning.firstR} ～ ${warning.lastR} があります。quorbel は R 1 ～ 5 を読むと次の面に進むため、R 1 ～ 5 以外のセクタは切り出すファイルに入りません`,
     download: (name) => `${name} をダウンロード`,
     noFileWritten: "ファイルは書き出さないため、ダウンロードするものはありません。",
     imageColumns: ["番号", "位置", "名前", "メディア", "ディスクサイズ", "トラック数"],
@@ -455,7 +459,11 @@ function setLanguage(language) {
   }
   document.title = `quorbel: ${words[language].subtitle}`;
   // Only what is shown is drawn again: the map's range, not the whole image.
-  if (state.result) render(false);
+  if (state.result) {
+    const before = state.result.listedIn;
+    listAgain(language);
+    render(state.result.listedIn !== before);
+  }
   else if (module.exports) say(t().ready);
 }
 
@@ -487,25 +495,15 @@ async function openFile(file, several = false) {
       return;
     }
     await placeFile(file);
-    const examined = examine(file.size);
+    const examined = examine(file.size, state.language);
     // The downloads are made once for the file; the raw bytes are let go.
-    let facts = null;
-    let jsonUrl = null;
-    if (!examined.json.over) {
-      const text = new TextDecoder().decode(examined.json.out);
-      jsonUrl = blobUrl([examined.json.out], "application/json");
-      release(examined.json.out);
-      facts = normalize(JSON.parse(text));
-    }
     for (const cut of examined.cuts) {
       cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
       cut.bytes = null;
     }
-    const listing = new TextDecoder().decode(examined.text.out);
-    release(examined.text.out);
     state.result = {
-      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, facts, jsonUrl, listing,
-      textOver: examined.text.over, jsonOver: examined.json.over, listed: examined.json.result, reads: examined.reads,
+      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      ...takeListings(examined.text, examined.json, state.language),
     };
     state.image = 0;
     state.range = 0;
@@ -519,8 +517,40 @@ async function openFile(file, several = false) {
   }
 }
 
-// Renders the result in the page's language; `fresh` for a file just read,
-// whose listing is put in place once: it is d88list's English either way.
+// The listings as the result holds them: the facts parsed from the JSON, its
+// download, and the text; the raw bytes are let go.
+function takeListings(text, json, language) {
+  let facts = null;
+  let jsonUrl = null;
+  if (!json.over) {
+    const decoded = new TextDecoder().decode(json.out);
+    jsonUrl = blobUrl([json.out], "application/json");
+    release(json.out);
+    facts = normalize(JSON.parse(decoded));
+  }
+  const listing = new TextDecoder().decode(text.out);
+  release(text.out);
+  return { facts, jsonUrl, listing, textOver: text.over, jsonOver: json.over, listed: json.result, listedIn: language };
+}
+
+// The file's listings again, in `language`, where they were made in another:
+// the module says every sentence of the facts, so a language switch asks it
+// anew. The cuts and the image hashes are kept.
+function listAgain(language) {
+  const r = state.result;
+  if (r.listedIn === language) return;
+  const e = module.exports;
+  const text = collect(() => e.listFile(0, languageNumber(language)), outputLimit(r.size));
+  const json = collect(() => e.listFile(1, languageNumber(language)), outputLimit(r.size));
+  if (r.jsonUrl !== null) {
+    URL.revokeObjectURL(r.jsonUrl);
+    state.urls = state.urls.filter((url) => url !== r.jsonUrl);
+  }
+  Object.assign(r, takeListings(text, json, language));
+}
+
+// Renders the result in the page's language; `fresh` for a file just
+// listed, whose text listing is put in place.
 function render(fresh) {
   const r = state.result;
   const facts = r.facts;
@@ -553,13 +583,17 @@ function render(fresh) {
   const remarks = $("file-remarks");
   remarks.replaceChildren();
   if (facts) {
-    // d88list's own words, in English.
-    for (const remark of [...facts.remarks, ...facts.errors]) remarks.append(element("li", { text: remark, lang: "en" }));
+    // d88list's remarks in the listing's language; its messages are English.
+    for (const remark of facts.remarks) remarks.append(element("li", { text: remark, lang: r.listedIn }));
+    for (const error of facts.errors) remarks.append(element("li", { text: error, lang: "en" }));
   }
   renderCuts();
   renderImages();
   renderMap();
-  if (fresh) $("listing").textContent = r.listing;
+  if (fresh) {
+    $("listing").textContent = r.listing;
+    $("listing").lang = r.listedIn;
+  }
   const link = $("json-link");
   link.hidden = r.jsonUrl === null;
   if (r.jsonUrl !== null) {
@@ -637,7 +671,7 @@ function sentence(parts) {
 
 // A warning of a cut, in the page's language, as d88list words it.
 function warningText(warning) {
-  if (warning.kind === "layout") return t().layoutWarning(warning);
+  if (warning.kind === "layout") return phrase("WarningLabel") + warning.text + phrase("SentenceEnd");
   const parts = [];
   if (warning.status) parts.push(statusName(warning.status));
   if (warning.deleted === 0x10) parts.push(phrase("WarnDeletedMark"));
@@ -672,7 +706,7 @@ function renderCuts() {
   const said = r.facts && r.facts.summary;
   summary.hidden = !said;
   summary.textContent = said || "";
-  if (said) summary.lang = "en";
+  summary.lang = r.listedIn;
   const image0 = r.facts && r.facts.images[0];
   for (const cut of r.cuts) {
     const facts = cutFacts(cut.name);
@@ -684,7 +718,7 @@ function renderCuts() {
     if (verdict) item.dataset.verdict = verdict.replace(" ", "-");
     const head = element("p", {}, element("span", { class: "name", text: cut.name }), ": ",
                          element("strong", { text: word }));
-    if (facts && facts.verdictText && state.language === "en") head.append(`: ${facts.verdictText}`);
+    if (facts && facts.verdictText) head.append(`: ${facts.verdictText}`);
     item.append(head);
     if (facts) {
       // The technical detail folds away under the plain sentence.
@@ -745,8 +779,8 @@ function renderImages() {
     box.append(table);
   }
   for (const image of facts.images) {
-    const hashes = [["CRC32", image.crc32], ["MD5", image.md5], ["SHA-1", image.sha1], ["SHA-1 (data)", image.dataSha1]]
-      .filter(([, value]) => typeof value === "string");
+    const hashes = [["HashCrc32", image.crc32], ["HashMd5", image.md5], ["HashSha1", image.sha1], ["HashDataSha1", image.dataSha1]]
+      .filter(([, value]) => typeof value === "string").map(([name, value]) => [phrase(name), value]);
     if (hashes.length === 0) continue;
     const group = element("div", { class: "hashes" }, element("h3", { text: w.hashesOf(image.index) }));
     for (const [what, value] of hashes) {

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 // Writes the disks that the page's browser test chooses, into a directory:
-// the standard disk, three damaged ones (OP's run cannot start, the file is
-// cut short inside OP's run, a data CRC error in OP's run), the chain of 64
+// the standard disk, four damaged ones (OP's run cannot start, the file is
+// cut short inside OP's run, a data CRC error in OP's run, and one with that
+// error, no ED and bytes after its image), the chain of 64
 // images, a small file whose listing would be huge, a disk of 1024 records on
 // every track, a chain of images that overlap, an empty file and a text file.
 #include <cstdio>
@@ -25,6 +26,15 @@ std::size_t recordOffset(int c, int h, int r) {
 Bytes crcErrorDisk() {
     Bytes disk = standardDisk().name("CRC ERROR").build();
     disk.at(recordOffset(24, 0, 3) + 8) = 0xB0;  // the record header's status byte
+    return disk;
+}
+
+// OP incomplete for a CRC error, ED not written, and a remark on the 100
+// bytes after the image, too few for a header.
+Bytes mixedDisk() {
+    Bytes disk = standardDisk(40, 5, {{28, 0, 1}}).name("MIXED").build();
+    disk.at(recordOffset(24, 0, 3) + 8) = 0xB0;  // track 48 lies before ED's missing sector
+    disk.resize(disk.size() + 100, 0);
     return disk;
 }
 
@@ -124,6 +134,7 @@ int main(int argc, char** argv) {
         {"op-missing.d88", standardDisk(40, 5, {{24, 0, 1}}).name("NO OP").build()},
         {"cut-short.d88", cutShortDisk()},
         {"crc-error.d88", crcErrorDisk()},
+        {"mixed.d88", mixedDisk()},
         {"chain-64.d88", chainOf64()},
         {"looping-tracks.d88", loopingTracks()},
         {"records-1024.d88", recordsOf1024()},

@@ -202,7 +202,7 @@ const disk = (name) => path.join(disks, name);
 
   // In this order, the cut-short OP follows files whose runs filled the cut
   // buffer: its zero bytes after the stop show that each file starts afresh.
-  for (const name of ["standard.d88", "op-missing.d88", "cut-short.d88", "crc-error.d88", "ディスク.d88"]) {
+  for (const name of ["standard.d88", "op-missing.d88", "cut-short.d88", "crc-error.d88", "mixed.d88", "ディスク.d88"]) {
     await choose(page, disk(name));
     await downloads(page, disk(name));
   }
@@ -524,25 +524,51 @@ for (const locale of ["en-US", "ja-JP"]) {
   check((await page.textContent("#cuts [data-cut='CB']")).includes("書き出します"), "a written cut says so in Japanese");
   await downloads(page, disk("op-missing.d88"));
   if (screenshots) await screenshot(page, "ja.png");
-  // No sentence of the facts stays English: the cut boxes and their warnings
-  // hold no fixed piece of an English phrase of d88list's table.
+  // No sentence of the facts stays English: the whole result (the file's
+  // remarks, the summary, the cut boxes and their warnings, the images and
+  // their hashes, the map, the text listing) holds no fixed piece of an
+  // English phrase of d88list's table that its Japanese does not share.
+  const englishShown = () => page.evaluate(() => {
+    const shown = document.getElementById("result").textContent;
+    const pieces = Object.keys(phrases.en).filter((name) => phrases.en[name] !== phrases.ja[name])
+      .flatMap((name) => phrases.en[name].split(/\{\d\}|\n/))
+      .map((piece) => piece.trim()).filter((piece) => piece.length >= 8);
+    return pieces.filter((piece) => shown.includes(piece));
+  });
+  // mixed.d88 has remarks, an incomplete cut and one not written;
   // op-missing.d88 comes last, for the switch below.
-  for (const name of ["cut-short.d88", "crc-error.d88", "standard.d88", "op-missing.d88"]) {
+  for (const name of ["mixed.d88", "cut-short.d88", "crc-error.d88", "standard.d88", "op-missing.d88"]) {
     await choose(page, disk(name));
-    const english = await page.evaluate(() => {
-      const shown = document.getElementById("cuts").textContent;
-      const pieces = Object.values(phrases.en).flatMap((text) => text.split(/\{\d\}|\n/))
-        .map((piece) => piece.trim()).filter((piece) => piece.length >= 8);
-      return pieces.filter((piece) => shown.includes(piece));
-    });
+    const english = await englishShown();
     check(english.length === 0, `the Japanese page says the facts of ${name} in Japanese` +
           (english.length ? ` (English: ${english.join(" | ")})` : ""));
+    if (name === "mixed.d88") {
+      check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "incomplete" &&
+            await page.getAttribute("#cuts [data-cut='ED']", "data-verdict") === "not-written",
+            "mixed.d88: OP is incomplete, ED not written");
+      const remarks = await page.locator("#file-remarks li").allTextContents();
+      check(remarks.length === 1 && remarks[0].includes("688 バイトのディスクヘッダに足りない"),
+            `mixed.d88: the file's remark is Japanese (${remarks.join(" | ")})`);
+      check((await page.textContent("#cuts-summary")).startsWith("quorbel は OP と CB を書き出します。") &&
+            await page.getAttribute("#cuts-summary", "lang") === "ja", "the summary line is Japanese");
+      check((await page.textContent("#listing")).includes("ディスクイメージ数: 1"), "the text listing is Japanese");
+      check((await page.textContent("#images .hashes")).includes("data SHA-1:"),
+            "the data SHA-1 is named as the Japanese man page names it");
+    }
   }
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
   check((await page.textContent("#cuts [data-cut='OP']")).includes("not written"), "the verdicts follow the switch");
+  check((await page.textContent("#cuts-summary")).startsWith("quorbel writes CB and ED"), "the summary follows the switch");
+  check((await page.textContent("#listing")).includes("images: 1"), "the text listing follows the switch");
   check(await page.getAttribute("button[data-lang='en']", "aria-pressed") === "true", "the switch shows its state");
+  // A page read in English and switched to Japanese says the facts in Japanese too.
+  await choose(page, disk("mixed.d88"));
+  await page.click("button[data-lang='ja']");
+  const switched = await englishShown();
+  check(switched.length === 0, "a switch to Japanese says the facts in Japanese" +
+        (switched.length ? ` (English: ${switched.join(" | ")})` : ""));
   check(requests.length === 0, "no network request in Japanese");
   await context.close();
 }
