@@ -189,6 +189,49 @@ TEST(D88ListSummaryToolTest, WhatCannotBeReadGetsItsLineAndTheRestGoOn) {
     EXPECT_EQ(objects.back()["errors"], root ? 1 : 2);
 }
 
+// A read that fails, at each of the reads in turn, gives the file it
+// failed in an error line with its reason, after the lines it had listed;
+// the other files are listed as they are, and the exit status is 1.
+TEST(D88ListSummaryToolTest, AFailedReadIsTheFilesLineAndTheRestGoOn) {
+    if (preloadShim().empty())
+        GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
+    TempDir dir;
+    put(dir, "d/a.d88", concat({smallDisk(1, "ONE"), smallDisk(2, "TWO")}));
+    put(dir, "d/b.d88", smallDisk(3, "THREE"));
+    const std::vector<std::string> args = {"--summary", "d"};
+    const RunResult good = runProgram(d88listPath(), args, dir.path());
+    ASSERT_EQ(good.status, 0) << good.err;
+    const std::vector<std::string> goodLines = lines(good.out);
+    ASSERT_EQ(goodLines.size(), 4u);
+    const long reads = preadCount(d88listPath(), args, dir.path());
+    ASSERT_GE(reads, 4);
+    for (long call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("pread " + std::to_string(call) + " fails");
+        const RunResult failed =
+            runProgram(d88listPath(), args, dir.path(), preadFault(call, false));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, "");
+        std::size_t errors = 0;
+        for (const std::string& line : lines(failed.out)) {
+            const std::vector<std::string> column = columns(line);
+            if (column.size() == 3) {
+                ++errors;
+                EXPECT_EQ(column[1], "error");
+                EXPECT_TRUE(column[2] == "cannot open: Input/output error" ||
+                            column[2] == "cannot read: Input/output error")
+                    << line;
+            } else if (column.size() == 9) {
+                // An image line is one of the good run's, never one made
+                // of bytes that were not read.
+                EXPECT_NE(std::find(goodLines.begin(), goodLines.end(), line), goodLines.end())
+                    << line;
+            }
+        }
+        EXPECT_EQ(errors, 1u) << failed.out;
+        EXPECT_NE(lines(failed.out).back().find("; errors: 1"), std::string::npos) << failed.out;
+    }
+}
+
 // The verdicts are those of each image's own file, as d88list --image N
 // gives them, and the hashes the image's own, as the listing gives them.
 TEST(D88ListSummaryToolTest, EachImageHasTheCutsOfItsOwnFile) {
