@@ -68,6 +68,31 @@ Bytes slowTrackDiskFile() {
     return slowTrackDisk().name("SLOW TRACKS").build();
 }
 
+Bytes noCuttableRunDiskFile() {
+    D88ImageBuilder image;
+    for (int c = 0; c < 80; ++c) {
+        for (int h = 0; h < 2; ++h) {
+            std::vector<SectorRecord> sectors;
+            for (int r = 1; r <= 18; ++r) {
+                sectors.push_back(sector(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                         static_cast<std::uint8_t>(r), 2, 18));
+            }
+            image.track(2 * c + h, std::move(sectors));
+        }
+    }
+    return image.name("NO CUTTABLE RUN").mediaType(0x20).build();
+}
+
+Bytes noFirstSectorDiskFile() {
+    std::vector<Chs> missing;
+    for (int c = 0; c < 40; ++c) {
+        for (int h = 0; h < 2; ++h) {
+            missing.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), 1});
+        }
+    }
+    return standardDisk(40, 5, missing).name("NO R 1").build();
+}
+
 Bytes singleTrackFile(int sectors, int n) {
     std::vector<SectorRecord> records;
     for (int r = 1; r <= sectors; ++r) {

@@ -23,6 +23,14 @@ Bytes sixtyFourImageFile();
 // 250 other 1024-byte sectors (R 6 to 255) in front of R 1 to 5.
 Bytes slowTrackDiskFile();
 
+// A disk on which every cut fails: 80 cylinders of two sides, each side 18
+// sectors R 1 to 18 of 512 bytes (size code 2), so no run finds its first sector.
+Bytes noCuttableRunDiskFile();
+
+// The standard disk with R 1 gone from every side: each run stops at its
+// first sector.
+Bytes noFirstSectorDiskFile();
+
 // One track (index 0) of `sectors` sectors R 1 up, of size code `n`.
 Bytes singleTrackFile(int sectors, int n);
 

@@ -4,6 +4,7 @@
 // with a .offsets file beside it, for the floor program: the offsets of the
 // disk headers that the enumeration reads, a line "--", then the file
 // offsets of the 28 sectors the tool cuts, in the order of its three runs.
+// Then the disks on which every cut fails, for the listing's reads alone.
 #include <cstdio>
 #include <string>
 
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     if (!writeBenchFile(dir, "standard", standardDiskFile()) ||
         !writeBenchFile(dir, "sixty-four", sixtyFourImageFile()) ||
-        !writeBenchFile(dir, "slow-tracks", slowTrackDiskFile())) {
+        !writeBenchFile(dir, "slow-tracks", slowTrackDiskFile()) ||
+        !writeFile(dir + "/no-cuttable-run.d88", noCuttableRunDiskFile()) ||
+        !writeFile(dir + "/no-first-sector.d88", noFirstSectorDiskFile())) {
         std::fprintf(stderr, "make-bench-d88: cannot write the files in %s\n", dir.c_str());
         return 1;
     }

@@ -111,7 +111,8 @@ class D88Reader {
     // on every offset counts from the image's start, getFileSize gives the
     // bytes the file holds of the extent (-1 where the file's length is
     // unknown), no byte outside the extent is read, and the images are
-    // enumerated again inside it, as open does; nothing is selected. What the
+    // enumerated again inside it, as open does; nothing is selected, and
+    // the loads kept (keepLoads) are forgotten. What the
     // reader then gives is what it gives for that file of its own, so that
     // quorbel's cuts of image N can be told without writing it. Another
     // call narrows inside the extent in place; open and close make the
@@ -199,6 +200,35 @@ class D88Reader {
     // limit.
     std::int32_t listSectors(std::int32_t trackIndex, SectorRecord* dest, std::int32_t maxCount,
                              TrackEnd* end, std::int64_t limit = kNoLimit);
+
+    // How the operations above load the file. kWindow fills the reader's
+    // window at each load, so that a track and the tracks beside it come
+    // in one read. kHeaders loads only the bytes each step asks for, so
+    // that a walk reads a track's 16-byte headers one at a time and nothing
+    // of the data between them: for a caller that wants the headers again
+    // and leaves the data to a later walk. Either way the bytes the window
+    // already holds are served from it. kWindow until set; the setting
+    // stays across open and close.
+    enum class Loads { kWindow, kHeaders };
+    void setLoads(Loads loads) { file.loadOnlyWhatIsAsked(loads == Loads::kHeaders); }
+
+    // Keeps the loads of the window for later in `store`, `capacity` bytes
+    // that live while the file stays open or until keepLoads again: the
+    // window's bytes now, and each load of the window from now on while the
+    // store has room (d88::FileStream::kMaxKeptLoads of them at most). A
+    // later load that starts inside a kept one takes its bytes from there
+    // rather than from the file, and the read observer is told of them all
+    // the same. For a caller that looks at a few places first and then
+    // walks the whole file: no byte is read twice. A null store forgets
+    // them; open and close do too.
+    void keepLoads(std::uint8_t* store, std::int32_t capacity) { file.keepLoads(store, capacity); }
+    // Keeps no further loads; those kept are still served.
+    void stopKeepingLoads() { file.stopKeeping(); }
+    // True while the reader keeps its loads and has room for another window.
+    bool hasRoomToKeepLoads() const { return file.hasRoomToKeep(); }
+    // The bytes served from kept loads since open: the read observer was
+    // told of them, but the file was not read for them.
+    std::int64_t getBytesServedAgain() const { return file.bytesServedAgain(); }
 
     // Where image `imageIndex` of the chain starts in the file, as open found
     // it; -1 for an index outside 0 to getImageCount() - 1.

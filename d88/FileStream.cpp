@@ -26,6 +26,9 @@ void FileStream::close() {
     length_ = -1;
     lengthError_ = 0;
     lastReadFailed_ = false;
+    // Kept loads are of the file that was open.
+    keepLoads(nullptr, 0);
+    servedAgain_ = 0;
 }
 
 bool FileStream::narrow(std::int64_t base, std::int64_t span) {
@@ -44,6 +47,8 @@ bool FileStream::narrow(std::int64_t base, std::int64_t span) {
     windowStart_ = 0;
     windowLength_ = 0;
     pastLongSkip_ = false;
+    // Kept loads are at offsets of the part the stream was.
+    keepLoads(nullptr, 0);
     return true;
 }
 
@@ -54,10 +59,12 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
     while (done < count) {
         std::int64_t inWindow = position_ - windowStart_;
         if (inWindow < 0 || inWindow >= windowLength_) {
-            // A window, or only what is asked for past a long skip; never
-            // past the limit, unless the read itself reaches beyond it.
+            // A window, or only what is asked for past a long skip or where
+            // the caller wants no more; never past the limit, unless the
+            // read itself reaches beyond it.
             const std::int32_t asked = count - done;
-            std::int64_t load = pastLongSkip_ ? asked : kWindowSize;
+            const bool window = !pastLongSkip_ && !onlyAsked_;
+            std::int64_t load = window ? kWindowSize : asked;
             if (load > loadLimit_ - position_) load = loadLimit_ - position_;
             if (load < asked) load = asked;
             if (load > kWindowSize) load = kWindowSize;
@@ -65,9 +72,21 @@ std::int32_t FileStream::readBeyondWindow(std::uint8_t* dest, std::int32_t count
             // before the window takes them in.
             windowLength_ = 0;
             windowStart_ = position_;
-            bool failed;
-            windowLength_ =
-                readFile(position_, window_, static_cast<std::int32_t>(load), Read::kOwn, failed);
+            // Bytes kept from an earlier load are not read again.
+            const std::int32_t served =
+                servedFromKept(position_, window_, static_cast<std::int32_t>(load));
+            if (served > 0) {
+                servedAgain_ += served;
+                windowLength_ = served;
+                notify(position_, window_, served);
+                lastReadFailed_ = false;
+            } else {
+                bool failed;
+                windowLength_ = readFile(position_, window_, static_cast<std::int32_t>(load),
+                                         Read::kOwn, failed);
+                // A load of what was asked alone (a header) is not worth keeping.
+                if (keeping_ && window) keepWindow();
+            }
             if (windowLength_ == 0) break;
             inWindow = 0;
         }
@@ -112,6 +131,39 @@ FileStream::Holds FileStream::holdsUpTo(std::int64_t end) {
     bool failed;
     if (readFile(end - 1, &last, 1, Read::kOwn, failed) == 1) return Holds::kYes;
     return failed ? Holds::kReadFailed : Holds::kNo;
+}
+
+void FileStream::keepLoads(std::uint8_t* store, std::int32_t capacity) {
+    store_ = store;
+    storeCapacity_ = store != nullptr && capacity > 0 ? capacity : 0;
+    storeUsed_ = 0;
+    keptCount_ = 0;
+    keeping_ = storeCapacity_ > 0;
+    if (keeping_ && isOpen()) keepWindow();
+}
+
+void FileStream::keepWindow() {
+    if (windowLength_ <= 0 || keptCount_ == kMaxKeptLoads ||
+        windowLength_ > storeCapacity_ - storeUsed_) {
+        return;
+    }
+    std::memcpy(store_ + storeUsed_, window_, static_cast<std::size_t>(windowLength_));
+    kept_[keptCount_++] = {windowStart_, storeUsed_, windowLength_};
+    storeUsed_ += windowLength_;
+}
+
+std::int32_t FileStream::servedFromKept(std::int64_t offset, std::uint8_t* dest,
+                                        std::int32_t count) const {
+    for (int i = 0; i < keptCount_; ++i) {
+        const KeptLoad& load = kept_[i];
+        const std::int64_t inLoad = offset - load.offset;
+        if (inLoad < 0 || inLoad >= load.count) continue;
+        const std::int32_t n =
+            load.count - inLoad < count ? static_cast<std::int32_t>(load.count - inLoad) : count;
+        std::memcpy(dest, store_ + load.at + inLoad, static_cast<std::size_t>(n));
+        return n;
+    }
+    return 0;
 }
 
 void FileStream::setObserver(ReadObserver observer, void* context, std::int64_t heldOffset,

@@ -41,6 +41,9 @@ class FileStream {
     static constexpr int kFileShrank = -2;
     // A load limit that limits nothing.
     static constexpr std::int64_t kNoLimit = INT64_MAX;
+    // The most loads that keepLoads keeps: a window for each track of an
+    // image, and some over.
+    static constexpr int kMaxKeptLoads = 256;
 
     FileStream() = default;
     FileStream(const FileStream&) = delete;
@@ -58,9 +61,10 @@ class FileStream {
     // (both 0 or more, counted in the part the stream already is): every
     // offset counts from `base`, nothing at or past `span` is read, and
     // length() is the bytes the file holds of the span (-1 where the file's
-    // length is unknown). The position goes back to 0 and the window is
-    // emptied. open and close make the stream the whole file again. False,
-    // changing nothing, when no file is open or the part would reach past 2^40.
+    // length is unknown). The position goes back to 0, the window is
+    // emptied and the kept loads are forgotten (keepLoads again to keep). open and close make the
+    // stream the whole file again. False, changing nothing, when no file is open or the part would
+    // reach past 2^40.
     bool narrow(std::int64_t base, std::int64_t span);
     bool isOpen() const { return file_.isOpen(); }
 
@@ -119,6 +123,32 @@ class FileStream {
     // position), or than the bytes a read asks for where they reach past it;
     // kNoLimit lifts it. A walk that must not read past a point sets it.
     void limitLoads(std::int64_t limit) { loadLimit_ = limit; }
+    // From now on each load takes only the bytes that the read asks for
+    // (true), as after a long skip, or fills the window (false, as at open).
+    // A walk that wants the headers alone, and none of the data between
+    // them, sets it.
+    void loadOnlyWhatIsAsked(bool only) { onlyAsked_ = only; }
+
+    // Loads kept for later: from now on the stream copies the bytes its
+    // window holds, and each window load it makes after (not the loads of
+    // only what was asked), into `store`, while the whole load fits in its
+    // `capacity` bytes and fewer than kMaxKeptLoads are kept. A later load
+    // that starts inside a kept one takes its bytes from there instead of
+    // reading them again; the observer is told of them as of a read. What
+    // was kept before is forgotten; a null store keeps and serves nothing.
+    // The store must live as long as it is served: until keepLoads again or
+    // open. Meant for a caller that looks at a few places first (d88list's
+    // cuts) and then walks the whole file in order.
+    void keepLoads(std::uint8_t* store, std::int32_t capacity);
+    // Keeps no further loads; those kept are still served.
+    void stopKeeping() { keeping_ = false; }
+    // True while the stream keeps its loads and has room for another window.
+    bool hasRoomToKeep() const {
+        return keeping_ && keptCount_ < kMaxKeptLoads && storeCapacity_ - storeUsed_ >= kWindowSize;
+    }
+    // The bytes served from kept loads since open: told to the observer,
+    // but not read.
+    std::int64_t bytesServedAgain() const { return servedAgain_; }
 
     // From now on `observer` is told, with `context`, of every run of bytes
     // that the stream reads from the file; at once it is told of the
@@ -163,14 +193,28 @@ class FileStream {
     // Tells the observer of a run of bytes, unless it is already being told.
     void notify(std::int64_t offset, const std::uint8_t* bytes, std::int32_t count);
 
+    // The window's bytes into the store, when there is room: keepLoads.
+    void keepWindow();
+    // How many bytes at `offset`, at most `count`, a kept load holds; they
+    // go to `dest`.
+    std::int32_t servedFromKept(std::int64_t offset, std::uint8_t* dest, std::int32_t count) const;
+
+    // A load kept in the store: `count` bytes of the file at `offset`, at
+    // `at` in the store.
+    struct KeptLoad {
+        std::int64_t offset;
+        std::int32_t at, count;
+    };
+
     SystemFile file_;
     std::int64_t position_ = 0;  // the read position; the file itself has none
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
     std::int64_t loadLimit_ = kNoLimit;
     bool pastLongSkip_ = false;     // the last move was a skip of a window or more
-    std::int64_t length_ = -1;      // as the system gave it at open (of the window
-                                    // of the part that narrow made); -1: unknown
+    bool onlyAsked_ = false;        // every load takes only the bytes asked for
+    std::int64_t length_ = -1;      // as the system gave it at open (of the part
+                                    // that narrow made); -1: unknown
     std::int64_t base_ = 0;         // where offset 0 lies in the file
     std::int64_t span_ = kNoLimit;  // no offset at or past it is read
     int lengthError_ = 0;           // why it is unknown
@@ -179,6 +223,13 @@ class FileStream {
     ReadObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
     bool notifying_ = false;  // inside the observer: its own reads go unreported
+    std::uint8_t* store_ = nullptr;
+    std::int32_t storeCapacity_ = 0;
+    std::int32_t storeUsed_ = 0;
+    bool keeping_ = false;
+    int keptCount_ = 0;
+    std::int64_t servedAgain_ = 0;
+    KeptLoad kept_[kMaxKeptLoads];  // only those below keptCount_ are ever read
     // Only bytes below windowLength_ are ever read. Aligned to a cache line,
     // so that copies out of it (a sector's data, most of all) run at full speed.
     alignas(64) std::uint8_t window_[kWindowSize];

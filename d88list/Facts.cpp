@@ -28,6 +28,12 @@ std::int32_t startCount = 0;
 std::int64_t imageStarts[kMaxImages];
 std::int64_t imageExtents[kMaxImages];
 
+// The windows that the cuts load, the one open left and those of the
+// layout hint's walk of image 0, kept for the listing, which then reads none
+// of their bytes again: room for a floppy disk's image of 2 MiB. Static
+// storage that is touched only as far as it is used.
+std::uint8_t keptLoads[2 * 1024 * 1024];
+
 Record records[kMaxTrackRecords];
 // The records of one side of a cut's run, listed apart from `records`, which
 // may hold the track that a listing is at.
@@ -115,23 +121,6 @@ int notD88Signals(const D88Reader& reader, std::int64_t fileSize, Remark* remark
                   reader.getMediaType(), protect);
     }
     return signals;
-}
-
-// The sector after (c, h, r) in a run over the sector range 1 to 5, as
-// readSectors steps it.
-void stepSector(std::int32_t& track, std::int32_t& c, std::int32_t& h, std::int32_t& r) {
-    if (r == 5) {
-        ++track;
-        if (h == 0) {
-            h = 1;
-        } else {
-            h = 0;
-            ++c;
-        }
-        r = 1;
-    } else {
-        ++r;
-    }
 }
 
 // Why a lookup that found nothing ended, told from the track's records as
@@ -239,6 +228,7 @@ void gatherImage(D88Reader& reader, const FileFacts& file, std::int32_t index, I
     facts.bytesInFile = file.fileSize < 0 ? -1 : file.fileSize - facts.offset;
     if (facts.bytesInFile > facts.extent) facts.bytesInFile = facts.extent;
     if (file.fileSize >= 0 && facts.bytesInFile < 0) facts.bytesInFile = 0;
+    facts.cutShort = facts.bytesInFile >= 0 && facts.bytesInFile < facts.extent;
 
     bool empty = facts.nameLength == 0 && facts.mediaType == 0 && facts.writeProtect == 0 &&
                  facts.diskSize == 0;
@@ -285,6 +275,7 @@ void ReadBudget::begin(D88Reader& reader, std::int64_t fileSize) {
     // each later one once more, unless the window held it.
     delivered_ = d88::FileStream::kWindowSize + std::int64_t{kMaxImages} * kDiskHeaderSize;
     hashersOwn_ = 0;
+    servedBefore_ = reader.getBytesServedAgain();
     handingOver_ = true;
     reader.setReadObserver(&ReadBudget::observe, this);
     handingOver_ = false;
@@ -303,7 +294,11 @@ void ReadBudget::feed(ImageHasher* hasher) {
 
 void ReadBudget::end() {
     feed(nullptr);
-    if (reader_ != nullptr) reader_->setReadObserver(nullptr, nullptr);
+    if (reader_ != nullptr) {
+        reader_->setReadObserver(nullptr, nullptr);
+        // Counted once and for all, with no reader to ask any more.
+        delivered_ -= reader_->getBytesServedAgain() - servedBefore_;
+    }
     reader_ = nullptr;
 }
 
@@ -315,7 +310,11 @@ void ReadBudget::observe(void* context, std::int64_t offset, const std::uint8_t*
 }
 
 std::int64_t ReadBudget::bytesRead() const {
-    return delivered_ + hashersOwn_ + (hasher_ != nullptr ? hasher_->bytesReadItself() : 0) +
+    // The bytes the reader served from the loads it kept were not read again.
+    const std::int64_t served =
+        reader_ != nullptr ? reader_->getBytesServedAgain() - servedBefore_ : 0;
+    return delivered_ - served + hashersOwn_ +
+           (hasher_ != nullptr ? hasher_->bytesReadItself() : 0) +
            (file_ != nullptr ? file_->bytesReadItself() : 0);
 }
 
@@ -337,20 +336,33 @@ bool ReadBudget::allowsImage(std::int64_t offset) const {
 
 ImageTracks::ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
                          const ReadBudget& budget)
-    : reader_(reader), file_(file), image_(image), budget_(budget) {}
+    : reader_(reader), file_(file), image_(image), budget_(budget) {
+    for (std::int32_t t = 0; t < kTrackCount; ++t) {
+        if (reader.getTrackOffset(t) < 0) continue;
+        if (lastPresent_ < 0) firstPresent_ = t;
+        lastPresent_ = t;
+    }
+}
 
 bool ImageTracks::next(TrackFacts& facts) {
     using ReaderEnd = D88Reader::TrackEnd;
     for (; track_ < kTrackCount; ++track_) {
         const std::int64_t offset = reader_.getTrackOffset(track_);
-        if (offset < 0) continue;
+        // A gap in the table is listed as one; the entries after the last
+        // track are no gap.
+        const bool absent = offset < 0 && reader_.getTrackTableEntry(track_) == 0 &&
+                            track_ > firstPresent_ && track_ < lastPresent_;
+        if (offset < 0 && !absent) continue;
         facts = TrackFacts{};
         facts.index = track_++;
-        facts.offset = offset;
+        facts.offset = absent ? 0 : offset;
+        facts.absent = absent;
         facts.sameAs = {-1, -1};
         facts.nextTrack = {-1, -1};
         facts.records = records;
         facts.end = TrackEnd::kLastRecord;
+        facts.cutByFileEnd = -1;
+        if (absent) return true;
         const Start* first = firstStartFrom(offset);
         if (first != starts + startCount && first->offset == offset &&
             (first->image != image_.index || first->track != facts.index)) {
@@ -397,6 +409,15 @@ bool ImageTracks::next(TrackFacts& facts) {
             case ReaderEnd::kReadError:
                 facts.end = TrackEnd::kReadError;
                 break;
+        }
+        // Only the last record can run past the file's end: the walk ends there.
+        if (facts.end == TrackEnd::kFileEnd && facts.count > 0 && file_.fileSize >= 0) {
+            const Record& last = records[facts.count - 1];
+            const std::int64_t data = last.offset + kSectorHeaderSize;
+            if (data + last.dataSize > file_.fileSize) {
+                facts.cutByFileEnd =
+                    static_cast<std::int32_t>(data < file_.fileSize ? file_.fileSize - data : 0);
+            }
         }
         facts.unformatted = facts.count > 0;
         Layout layout{true, facts.count, 0, 255, 0};
@@ -507,7 +528,7 @@ void addLayoutWarning(CutFacts& cut, std::int32_t side) {
         if (record.r < firstR) firstR = record.r;
         if (record.r > lastR) lastR = record.r;
     }
-    if (lastR < 0 || (firstR >= 1 && lastR <= 5)) return;
+    if (lastR < 0 || (firstR >= kFirstSector && lastR <= kLastSector)) return;
     cut.layoutWarnings[cut.layoutWarningCount++] = {side, n, firstR, lastR};
 }
 
@@ -558,7 +579,7 @@ void addSectors(D88Reader& reader, CutFacts& cut, const Record* found, std::int6
             cut.warnings[cut.warningCount++] = warning;
         }
         const std::int32_t side = track;
-        stepSector(track, c, h, r);
+        stepRun(track, c, h, r);
         if (k < cut.sectorsRead && track != side) addLayoutWarning(cut, side);
     }
 }
@@ -586,9 +607,10 @@ void addFiller(CutFacts& cut, int row, const std::int32_t (&placed)[kCutCount]) 
 void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutCount],
                 Layout& layout, int& fileError, const ReadBudget& budget) {
     takeFileError(reader, fileError);
+    reader.keepLoads(keptLoads, sizeof keptLoads);
     const bool selected = reader.selectImage(0);
     const bool selectionFailedToRead = takeFileError(reader, fileError) != 0;
-    reader.setSectorRange(1, 5);
+    reader.setSectorRange(kFirstSector, kLastSector);
     const std::int64_t imageEnd = selected ? imageStarts[0] + extentOf(reader.getDiskSize()) : 0;
 
     // The bytes of cutBuffer, from its start, that each run has placed there.
@@ -652,12 +674,17 @@ void gatherCuts(D88Reader& reader, const FileFacts& file, CutFacts (&cuts)[kCutC
         gatherImage(reader, file, 0, image);
         ImageTracks tracks(reader, file, image, budget);
         TrackFacts facts;
-        while (tracks.next(facts)) {
-        }
+        // Past what the store can keep for the listing, the walk reads the
+        // headers alone: the listing reads the data, once.
+        do {
+            if (!reader.hasRoomToKeepLoads()) reader.setLoads(D88Reader::Loads::kHeaders);
+        } while (tracks.next(facts));
         // A hint from some of the tracks could mislead: none, then.
         if (tracks.cutBefore() < 0) layout = tracks.layout();
         takeFileError(reader, fileError);
     }
+    reader.setLoads(D88Reader::Loads::kWindow);
+    reader.stopKeepingLoads();
 }
 
 }  // namespace d88list

@@ -103,6 +103,7 @@ struct ImageFacts {
     std::int64_t bytesInFile;  // of the extent; -1 when the file size is unknown
     std::int32_t overlaps;     // the first earlier image whose extent this one's
                                // overlaps (a chain that leads back), or -1
+    bool cutShort;             // the file ends inside its extent
     int remarkCount;
     Remark remarks[kMaxImageRemarks];
     // Filled in after its tracks (ImageTracks::finish).
@@ -128,14 +129,19 @@ enum class TrackEnd {
 
 struct TrackFacts {
     std::int32_t index;
-    std::int64_t offset;
-    TrackRef sameAs;   // an earlier track that starts at the same offset; no records then
-    bool beyondFile;   // it starts at or beyond the end of the file: no records
-    bool unformatted;  // every record a header of count 0 and data size 0
+    std::int64_t offset;  // 0 for an absent track
+    bool absent;          // its entry is 0 though tracks before and after it are
+                          // present: a gap, with no records
+    TrackRef sameAs;      // an earlier track that starts at the same offset; no records then
+    bool beyondFile;      // it starts at or beyond the end of the file: no records
+    bool unformatted;     // every record a header of count 0 and data size 0
     TrackEnd end;
     TrackRef nextTrack;  // for kNextTrack: the track whose start was reached
     std::int32_t count;  // records, in `records`
     const Record* records;
+    // The data bytes that the file holds of the last record, where the
+    // file's end cuts that record's data; -1 where it does not.
+    std::int32_t cutByFileEnd;
 };
 
 // Why a cut's run did not deliver every sector it wants.
@@ -274,9 +280,10 @@ class ReadBudget {
     const FileHasher* file_ = nullptr;
     bool handingOver_ = false;  // the runs are those the reader holds, not read now
     std::int64_t fileSize_ = -1;
-    std::int64_t limit_ = -1;      // -1: none
-    std::int64_t delivered_ = 0;   // of the reader's reads
-    std::int64_t hashersOwn_ = 0;  // of finished hashers' own reads
+    std::int64_t limit_ = -1;        // -1: none
+    std::int64_t delivered_ = 0;     // of the reader's reads
+    std::int64_t hashersOwn_ = 0;    // of finished hashers' own reads
+    std::int64_t servedBefore_ = 0;  // the reader's bytes served again before begin
 };
 
 // Keeps the reader's error in `fileError` if that holds none yet, clears the
@@ -300,7 +307,8 @@ class ImageTracks {
     // A track is walked only where `budget` allows it.
     ImageTracks(D88Reader& reader, const FileFacts& file, const ImageFacts& image,
                 const ReadBudget& budget);
-    // The next track with a table entry that the reader accepts, into
+    // The next track with a table entry that the reader accepts, or with
+    // an entry of 0 between the first and the last of those (absent), into
     // `facts` (its records in storage of this class, valid until the next
     // call); false after the last, and before a track whose walk the budget
     // does not allow.
@@ -316,6 +324,7 @@ class ImageTracks {
     const ImageFacts& image_;
     const ReadBudget& budget_;
     std::int32_t track_ = 0;
+    std::int32_t firstPresent_ = 0, lastPresent_ = -1;  // of the table's accepted entries
     std::int32_t cutBefore_ = -1;
     int layoutCount_ = 0;
 };

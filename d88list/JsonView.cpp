@@ -308,6 +308,8 @@ void JsonView::image(const ImageFacts& image) {
     } else {
         json_.number(image.bytesInFile);
     }
+    json_.key("cutShort");
+    json_.boolean(image.cutShort);
     json_.key("remarks");
     json_.beginArray();
     putRemarks(json_, image.remarks, image.remarkCount);
@@ -322,10 +324,18 @@ void JsonView::track(const ImageFacts&, const TrackFacts& track) {
     json_.number(track.index);
     json_.key("offset");
     json_.number(track.offset);
+    if (track.absent) {
+        json_.key("absent");
+        json_.boolean(true);
+        json_.endObject();
+        return;
+    }
     json_.key("sameAs");
     putTrackRef(json_, track.sameAs);
     json_.key("unformatted");
     json_.boolean(track.unformatted);
+    json_.key("beyondFile");
+    json_.boolean(track.beyondFile);
     json_.key("end");
     if (track.sameAs.image >= 0) {
         json_.null();
@@ -357,6 +367,10 @@ void JsonView::track(const ImageFacts&, const TrackFacts& track) {
         json_.number(record.dataSize);
         json_.key("offset");
         json_.number(record.offset);
+        if (i == track.count - 1 && track.cutByFileEnd >= 0) {
+            json_.key("bytesInFile");
+            json_.number(track.cutByFileEnd);
+        }
         json_.endObject();
     }
     json_.endArray();

@@ -64,8 +64,10 @@ bool nextInRun(const Record& a, const Record& b) {
 }
 
 // The notes of a record in brackets: its size where it is not the size
-// code's (unless `withSize` is false), a count of 0, and each mark.
-void putNotes(Output& out, const Record& record, bool withSize) {
+// code's (unless `withSize` is false), or the bytes of it that the file
+// holds where its end cuts the record (`inFile`, else -1), a count of 0,
+// and each mark.
+void putNotes(Output& out, const Record& record, bool withSize, std::int32_t inFile) {
     bool first = true;
     auto next = [&] {
         if (first) {
@@ -75,7 +77,10 @@ void putNotes(Output& out, const Record& record, bool withSize) {
         }
         first = false;
     };
-    if (withSize && record.dataSize != sizeOfCode(record.n)) {
+    if (inFile >= 0) {
+        next();
+        say(out, Say::kRecordCutByFileEnd, {inFile, Arg(record.dataSize)});
+    } else if (withSize && record.dataSize != sizeOfCode(record.n)) {
         next();
         say(out, Say::kNoteBytes, {Arg(record.dataSize)});
     }
@@ -433,6 +438,12 @@ void TextView::flushTrackRun() {
         } else {
             say(p, Say::kTracksBeyond, {runFrom_, runTo_});
         }
+    } else if (trackRun_ == TrackRun::kAbsent) {
+        if (one) {
+            say(p, Say::kTrackAbsentLine, {runFrom_});
+        } else {
+            say(p, Say::kTracksAbsent, {runFrom_, runTo_});
+        }
     } else if (one || runInOrder_) {
         // The earlier track as one argument, built in a buffer of its own.
         char of[kArgumentRoom];
@@ -523,13 +534,15 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
         runInOrder_ = true;
         return;
     }
-    if (track.beyondFile) {
-        if (trackRun_ == TrackRun::kBeyond) {
+    if (track.beyondFile || track.absent) {
+        const TrackRun kind = track.absent ? TrackRun::kAbsent : TrackRun::kBeyond;
+        // Absent tracks with an entry between them that is not listed are two runs.
+        if (trackRun_ == kind && (kind == TrackRun::kBeyond || runTo_ + 1 == track.index)) {
             runTo_ = track.index;
             return;
         }
         flushTrackRun();
-        trackRun_ = TrackRun::kBeyond;
+        trackRun_ = kind;
         runFrom_ = runTo_ = track.index;
         return;
     }
@@ -585,16 +598,18 @@ void TextView::track(const ImageFacts&, const TrackFacts& track) {
 void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
     Output& p = phrase_.out();
     const Record* records = track.records;
+    // A record that the file's end cuts stands alone: it is not like the others.
+    const std::int32_t whole = track.cutByFileEnd >= 0 ? track.count - 1 : track.count;
     // The first record follows the track's colon after a space; each later one, its comma.
     const char* gap = " ";
     for (std::int32_t i = 0; i < track.count;) {
         const Record& record = records[i];
+        const std::int32_t alike = i < whole ? whole : track.count;
         std::int32_t same = 1;
-        while (i + same < track.count && sameRecord(record, records[i + same])) ++same;
+        while (i + same < alike && sameRecord(record, records[i + same])) ++same;
         std::int32_t run = 1;
         if (same == 1) {
-            while (i + run < track.count && nextInRun(records[i + run - 1], records[i + run]))
-                ++run;
+            while (i + run < alike && nextInRun(records[i + run - 1], records[i + run])) ++run;
         }
         p.putNumber(record.c);
         p.put(' ');
@@ -608,7 +623,7 @@ void TextView::putRecords(const TrackFacts& track, bool commaAfterLast) {
         p.put(' ');
         p.putNumber(record.n);
         if (run > 1) say(p, Say::kRecordRun, {run, Arg(record.dataSize)});
-        putNotes(p, record, run == 1);
+        putNotes(p, record, run == 1, i >= whole ? track.cutByFileEnd : -1);
         if (same > 1) {
             p.put(" x");
             p.putNumber(same);

@@ -97,8 +97,9 @@ class TextView {
     std::int32_t diskSizes_[d88::kMaxImages] = {};
     // A run of images that repeat one earlier header.
     std::int32_t imageRunFrom_ = -1, imageRunTo_ = -1, imageRunOf_ = -1;
-    // A run of tracks that are earlier tracks, or that lie beyond the file.
-    enum class TrackRun { kNone, kSame, kBeyond } trackRun_ = TrackRun::kNone;
+    // A run of tracks that are earlier tracks, that lie beyond the file, or
+    // that are absent.
+    enum class TrackRun { kNone, kSame, kBeyond, kAbsent } trackRun_ = TrackRun::kNone;
     std::int32_t runFrom_ = -1, runTo_ = -1;
     TrackRef runFirstOf_ = {-1, -1}, runLastOf_ = {-1, -1};
     bool runInOrder_ = true;
@@ -126,18 +127,21 @@ class MapView {
     MapView(Output& out, bool colour) : out_(out), text_(out), colour_(colour) {}
     void begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const Layout& layout);
     void image(const ImageFacts& image);
+    // A track of head 0 waits for head 1 of its cylinder: a row holds both.
     void track(const ImageFacts& image, const TrackFacts& track);
-    void imageEnd(const ImageFacts& image, const Layout&) {
-        text_.putCatalogue(image.catalogue, 2);
-    }
-    void stopped(const Remark& remark) { text_.stopped(remark); }
+    void imageEnd(const ImageFacts&, const Layout&);
+    void stopped(const Remark& remark);
     void end(const FileFacts& file, const CutFacts (&cuts)[kCutCount], const ListingEnd& end);
 
   private:
+    // Puts the row of the cylinder that waits, if any.
+    void flushRow();
     Output& out_;
     TextView text_;  // the verdicts, the image lines and the closing lines
     bool colour_;
     const CutFacts* cuts_ = nullptr;
+    std::int32_t cylinder_ = -1;  // the cylinder whose row waits, or -1
+    std::size_t width_ = 1;       // the cells of a side's line in this image
 };
 
 }  // namespace d88list

@@ -412,7 +412,7 @@ void putImageInFile(Output& out, const ImageFacts& image) {
     // A disk size below the header's own size spans the header all the same:
     // the file holding that much is no image all in it.
     const bool belowHeader = image.extent != image.diskSize;
-    if (image.bytesInFile == image.extent) {
+    if (!image.cutShort) {
         say(out, belowHeader ? Say::kImageBelowHeader : Say::kImageAllInFile);
         return;
     }

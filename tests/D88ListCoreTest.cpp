@@ -340,7 +340,7 @@ TEST(D88ListCoreTest, ReadsAFileAtMostThreeTimesOver) {
             honest;  // at most this many bytes read per 100 of the file; 0: no such promise
     } cases[] = {
         {"a standard disk", disk, 120},
-        {"a disk whose layout quorbel's runs miss", sixteenSectorDisk(), 230},
+        {"a disk whose layout quorbel's runs miss", sixteenSectorDisk(), 110},
         {"a chain of four disks", concat({disk, standardDisk(3).build(), disk, disk}), 120},
         {"the jump-back chain", jumpBackChain(disk), 0},
         {"the jump-back chain, each image's tracks its own", jumpBackChain(disk, 16), 0},
@@ -420,6 +420,79 @@ TEST(D88ListCoreTest, ReadsAFileAtMostThreeTimesOver) {
             image.erase("catalogue");
             EXPECT_EQ(image, json["images"][k]) << "image " << k;
         }
+    }
+}
+
+// A disk of 80 cylinders whose sides hold `sectors` sectors of 512 bytes:
+// every cut misses its first sector.
+Bytes halfKilobyteSectorDisk(int sectors) {
+    D88ImageBuilder disk;
+    for (int track = 0; track < 160; ++track) {
+        std::vector<SectorRecord> side;
+        for (int r = 1; r <= sectors; ++r) {
+            side.push_back(
+                sector(static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
+                       static_cast<std::uint8_t>(r), 2, static_cast<std::uint16_t>(sectors)));
+        }
+        disk.track(track, side);
+    }
+    return disk.build();
+}
+
+// The windows that the cuts load, the layout hint's walk of image 0
+// among them, are kept for the listing, and past the 2 MiB kept the hint
+// walks the headers alone: where every cut fails, text or JSON, the listing
+// reads the disk at most 1.1 times, and quorbel's runs read less. A disk
+// whose cuts succeed is read once, and only the disk headers that the
+// selections read again come on top.
+TEST(D88ListCoreTest, ADiskIsReadAboutOnceWhereverItsCutsFail) {
+    if (!system_reads::available()) GTEST_SKIP() << "the reads are watched on Linux only";
+    system_reads::Mender mender;
+    TempDir dir;
+    std::vector<Chs> firstSectors;
+    for (std::uint8_t c = 0; c < 40; ++c) {
+        firstSectors.push_back({c, 0, 1});
+        firstSectors.push_back({c, 1, 1});
+    }
+    const struct {
+        const char* what;
+        Bytes file;
+        bool hinted;  // a cut misses its first sector: the layout hint walks image 0
+    } cases[] = {
+        {"512-byte sectors, 18 a side", halfKilobyteSectorDisk(18), true},
+        {"512-byte sectors, 30 a side: more than d88list keeps", halfKilobyteSectorDisk(30), true},
+        {"the standard disk without R 1", standardDisk(40, 5, firstSectors).build(), true},
+        {"256-byte sectors, 16 a side", sixteenSectorDisk(), true},
+        {"the standard disk", standardDisk(40).build(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.put("disk.d88", c.file);
+        const auto size = static_cast<std::int64_t>(c.file.size());
+        for (const d88list::View view : {d88list::View::kText, d88list::View::kJson}) {
+            SCOPED_TRACE(view == d88list::View::kText ? "text" : "JSON");
+            std::string listed, errors;
+            d88list::Output out(append, &listed);
+            d88list::Output err(append, &errors);
+            system_reads::mend();
+            ASSERT_TRUE(reader.open(path.c_str()));
+            EXPECT_TRUE(d88list::listFile(reader, path.c_str(), view, out, err));
+            reader.close();
+            const std::int64_t read = system_reads::bytesDelivered();
+            if (c.hinted) {
+                EXPECT_LE(10 * read, 11 * size);
+            } else {
+                EXPECT_LE(read, size + 2 * d88::kDiskHeaderSize);
+            }
+        }
+        // quorbel's reads, as it makes them.
+        system_reads::mend();
+        ASSERT_TRUE(reader.open(path.c_str()));
+        ASSERT_TRUE(reader.selectImage(0));
+        reader.setSectorRange(kFirstSector, kLastSector);
+        for (const CutEntry& entry : kCutTable) runCut(reader, entry);
+        reader.close();
+        EXPECT_LE(10 * system_reads::bytesDelivered(), 11 * size);
     }
 }
 
@@ -670,7 +743,7 @@ TEST(D88ListCoreTest, ATrackWhoseReadFailedSaysSoInEveryView) {
               std::string::npos)
         << text;
     const std::string map = listed(d88list::View::kMap);
-    EXPECT_NE(map.find("\n    4.1 .....\n    5.0 .!\n"), std::string::npos) << map;
+    EXPECT_NE(map.find("\n   4 .....  .....\n   5 .!     !\n"), std::string::npos) << map;
     const nlohmann::json json = nlohmann::json::parse(listed(d88list::View::kJson), nullptr, false);
     ASSERT_TRUE(json.is_object());
     const nlohmann::json& track = json["images"][0]["tracks"][10];

@@ -277,9 +277,10 @@ TEST(D88ListCutsToolTest, JsonDocumentHoldsTheWholeListing) {
               Json::parse(R"({"sectorsPerTrack": 2, "n": 3, "firstR": 1, "lastR": 2})"));
     EXPECT_EQ(image["diskSize"], first.size());
     EXPECT_EQ(image["bytesInFile"], first.size());
+    EXPECT_EQ(image["cutShort"], false);
     EXPECT_EQ(image["tracks"],
               Json::parse(R"([{"index": 1, "offset": 688, "sameAs": null, "unformatted": false,
-        "end": "last record", "sectors": [
+        "beyondFile": false, "end": "last record", "sectors": [
         {"c": 0, "h": 0, "r": 1, "n": 3, "sectorCount": 2, "density": 0, "deleted": 0,
          "status": 0, "dataSize": 1024, "offset": 688},
         {"c": 0, "h": 0, "r": 2, "n": 3, "sectorCount": 2, "density": 64, "deleted": 16,

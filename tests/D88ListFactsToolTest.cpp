@@ -201,10 +201,16 @@ std::vector<FactCase> factCases() {
              const Json& tracks = json["images"][0]["tracks"];
              EXPECT_EQ(tracks[78]["end"], "last record");
              EXPECT_EQ(tracks[79]["end"], "file end");
-             EXPECT_EQ(tracks[79]["sectors"].size(), 5u);
+             ASSERT_EQ(tracks[79]["sectors"].size(), 5u);
+             // The record that the file's end cuts is short, and says how
+             // much of it is there; the whole ones before it stay a run.
+             EXPECT_FALSE(tracks[79]["sectors"][3].contains("bytesInFile"));
+             EXPECT_EQ(tracks[79]["sectors"][4].value("bytesInFile", -1), 924);
+             EXPECT_EQ(json["images"][0]["cutShort"], true);
+             EXPECT_TRUE(contains(listing, "39 1 1-4 3 (4 x 1024 bytes),"));
              EXPECT_TRUE(contains(listing,
-                                  "39 1 1-5 3 (5 x 1024 bytes) (the file ends inside "
-                                  "this track)\n"));
+                                  "39 1 5 3 [cut by the file's end: 924 of 1024 bytes] (the "
+                                  "file ends inside this track)\n"));
          }},
         {"a track starting exactly at the file's end, after a whole one",
          cutAt(toolDisk(), trackStart(79)),

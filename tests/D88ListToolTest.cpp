@@ -74,9 +74,11 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
         "      (N 3), R 1 to 5\n";
     const std::string tracks =
         "  track 0 at offset 688: 0 0 1-2 1 (2 x 256 bytes)\n"
+        "  tracks 1 to 2: no track (offset 0)\n"
         "  track 3 at offset 1232: 1 1 1 3 [512 bytes], 1 1 2 3 [deleted, FM, data CRC error],\n"
         "    1 1 3 3 [status 0x42], 1 1 4 3 [deleted mark 0x01, ID CRC error], 1 1 5 3 [count 0],\n"
         "    1 1 6 3 [density 0x01]\n"
+        "  track 4: no track (offset 0)\n"
         "  track 5 at offset 6960: 2 0 1 0 x3, 2 0 2 0\n";
     EXPECT_EQ(
         result.out,
@@ -102,7 +104,9 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
             std::to_string(cutAt) + " of 21488 bytes\n    in the file\n" + "  track 0 at offset " +
             offset(688) + ": 0 0 1-5 3 (5 x 1024 bytes)\n" + "  track 1 at offset " +
             offset(688 + 5200) +
-            ": 0 1 1-3 3 (3 x 1024 bytes) (the file ends inside this track)\n"
+            ": 0 1 1-2 3 (2 x 1024 bytes),\n"
+            "    0 1 3 3 [cut by the file's end: 484 of 1024 bytes] (the file ends inside this "
+            "track)\n"
             "  tracks 2 to 3: beyond the end of the file\n" +
             hashLines(file, first.size() + second.size(), third.size()) +
             "the cuts of each image: quorbel disk.0.d88 for image 0 to quorbel disk.2.d88 for "

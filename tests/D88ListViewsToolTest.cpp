@@ -4,6 +4,9 @@
 // exact map of a damaged disk, and the JSON document of the same disk.
 #include <unistd.h>
 
+#include <cerrno>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,9 +80,11 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
     EXPECT_EQ(text.out,
               verdicts + image +
                   "  track 2 at offset 688: 1 0 1-18 1 (18 x 256 bytes)\n"
+                  "  tracks 3 to 7: no track (offset 0)\n"
                   "  track 8 at offset 5584: 4 0 1-5 3 (5 x 1024 bytes)\n"
                   "  track 9 at offset 10784: 4 1 1 3 [data CRC error], 4 1 2-5 3 (4 x 1024 "
                   "bytes)\n"
+                  "  tracks 10 to 47: no track (offset 0)\n"
                   "  track 48 at offset 15984: 24 0 1 3, 24 0 2 3 [deleted], 24 0 3-4 3 (2 x 1024 "
                   "bytes),\n"
                   "    24 0 5 3 [1000 bytes]\n"
@@ -90,23 +95,29 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
                   "    image)\n" +
                   hashLines(damagedDisk(), 0, damagedDisk().size()));
 
-    // One row per track, one cell per record; the runs' cells are marked,
-    // in lower case where the record carries a mark.
+    // One row per cylinder, head 0 then head 1, one cell per record; the
+    // runs' cells are marked, in lower case where the record carries a mark.
+    // Head 1's cells start where the image's widest track ends; the absent
+    // tracks are empty rows, and those after track 50 are not listed.
     const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
     EXPECT_EQ(map.status, 0);
+    std::string empty5to23;
+    for (int c = 5; c <= 23; ++c) empty5to23 += (c < 10 ? "   " : "  ") + std::to_string(c) + "\n";
     EXPECT_EQ(map.out, verdicts +
-                           "map: one row per track (C.H), one cell per record in stored order:\n"
+                           "map: one row per cylinder (C), head 0 then head 1, one cell per "
+                           "record in stored order:\n"
                            "  . good   x a status (CRC error...)   s short   0 count 0   d "
                            "deleted   f FM\n"
                            "  ! a read of the file failed   O C E read by OP, CB, ED (o c e: a "
                            "marked record)\n" +
                            image +
-                           "    1.0 ..................\n"
-                           "    4.0 ...CC\n"
-                           "    4.1 cC...\n"
-                           "   24.0 OoOOo\n"
-                           "   24.1 ..f..\n"
-                           "   25.0 .....0\n");
+                           "   1 ..................\n"
+                           "   2\n"
+                           "   3\n"
+                           "   4 ...CC               cC...\n" +
+                           empty5to23 +
+                           "  24 OoOOo               ..f..\n"
+                           "  25 .....0\n");
     // Not a terminal: no colour.
     EXPECT_EQ(map.out.find('\x1B'), std::string::npos);
 
@@ -119,27 +130,39 @@ TEST(D88ListViewsToolTest, TextMapAndJsonOfOneDisk) {
     EXPECT_EQ(json["cuts"][2]["stop"]["reason"], "no track");
     EXPECT_EQ(json["images"][0]["layout"],
               Json::parse(R"({"sectorsPerTrack": 5, "n": 3, "firstR": 1, "lastR": 5})"));
-    EXPECT_EQ(json["images"][0]["tracks"][5]["end"], "image end");
+    // Tracks 2, 8, 9 and 48 to 50 are present: each entry of 0 between them
+    // is a gap, the entries after track 50 are no gap.
+    const Json& tracks = json["images"][0]["tracks"];
+    ASSERT_EQ(tracks.size(), 49u);
+    EXPECT_EQ(tracks[1], Json::parse(R"({"index": 3, "offset": 0, "absent": true})"));
+    EXPECT_EQ(tracks[45]["index"], 47);
+    EXPECT_EQ(tracks[45]["absent"], true);
+    EXPECT_EQ(tracks[48]["index"], 50);
+    EXPECT_EQ(tracks[48]["end"], "image end");
     // The image is the whole file: its hashes are the file's.
     EXPECT_EQ(json["images"][0]["sha1"], lines(hashLines(damagedDisk(), 0, 32600))[1].substr(8));
     // The map shows no hashes.
     EXPECT_EQ(map.out.find("SHA-1"), std::string::npos);
 }
 
-// A track of many records wraps its map row within 100 columns.
+// Tracks of many records wrap their cylinder's row within 100 columns:
+// each side goes on in continuation rows, head 1's cells in their column.
 TEST(D88ListViewsToolTest, MapRowsWrapWithinTheLine) {
     TempDir dir;
-    std::vector<SectorRecord> many;
+    std::vector<SectorRecord> many, fewer;
     for (int r = 1; r <= 200; ++r)
         many.push_back(sector(0, 0, static_cast<std::uint8_t>(r), 0, 200));
-    dir.put("disk.d88", D88ImageBuilder().track(0, many).build());
+    for (int r = 1; r <= 50; ++r)
+        fewer.push_back(sector(0, 1, static_cast<std::uint8_t>(r), 0, 50));
+    dir.put("disk.d88", D88ImageBuilder().track(0, many).track(1, fewer).build());
     const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
     EXPECT_EQ(map.status, 0);
-    const std::string row = std::string(92, '.');
-    EXPECT_NE(map.out.find("\n    0.0 " + row + "\n        " + row + "\n        " +
-                           std::string(16, '.') + "\n"),
+    const std::string side(46, '.');
+    EXPECT_NE(map.out.find("\n   0 " + side + "  " + side + "\n     " + side + "  ....\n     " +
+                           side + "\n     " + side + "\n     " + std::string(16, '.') + "\n"),
               std::string::npos)
         << map.out;
+    for (const std::string& line : lines(map.out)) EXPECT_LE(line.size(), 100u) << line;
 }
 
 // A cell for each kind of record, the most severe mark first: a record
@@ -160,11 +183,13 @@ TEST(D88ListViewsToolTest, MapCellsShowEachKindOfRecord) {
     dir.put("disk.d88", D88ImageBuilder().track(0, records).build());
     const RunResult map = d88list({"--map", "disk.d88"}, dir.path());
     EXPECT_EQ(map.status, 0);
-    EXPECT_NE(map.out.find("\n    0.0 ..s0dfxxd\n"), std::string::npos) << map.out;
+    EXPECT_NE(map.out.find("\n   0 ..s0dfxxd\n"), std::string::npos) << map.out;
 }
 
 // A track whose read failed ends its row with the mark of a failed read,
-// where the JSON of the same failure ends it with "read error".
+// where the JSON of the same failure ends it with "read error". The medium
+// gives way from the failing read on: the cuts' layout hint reads this disk
+// first, and the listing takes what it kept, reading again only what failed.
 TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
     if (preloadShim().empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
@@ -175,25 +200,35 @@ TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
     int marked = 0;
     for (long call = 2; call <= reads; ++call) {
         SCOPED_TRACE("pread " + std::to_string(call));
-        const RunResult json =
-            runProgram(d88listPath(), {"--json", disk}, dir.path(), preadFault(call, false));
+        RunOptions fault = preadFault(call, false);
+        fault.env.emplace_back("QUORBEL_FAIL_PREAD_THEN", std::to_string(EIO));
+        const RunResult json = runProgram(d88listPath(), {"--json", disk}, dir.path(), fault);
         const Json document = parseJson(json.out);
         ASSERT_TRUE(document.is_object()) << json.out;
-        const RunResult map =
-            runProgram(d88listPath(), {"--map", disk}, dir.path(), preadFault(call, false));
+        const RunResult map = runProgram(d88listPath(), {"--map", disk}, dir.path(), fault);
         EXPECT_EQ(map.status, 1);
         // An image whose header could not be read has no tracks.
         if (document["images"].empty() || !document["images"][0].contains("tracks")) continue;
+        // A cylinder's row holds a side of cells for each of its tracks
+        // that has any, head 0 first; a failed read ends its side.
+        std::map<int, std::vector<bool>> sides;
         for (const Json& track : document["images"][0]["tracks"]) {
-            const int index = track["index"];
-            std::string label = std::to_string(index / 2) + "." + std::to_string(index % 2) + " ";
-            label.insert(0, 7 - label.size() + 1, ' ');
+            const bool failed = track["end"] == "read error";
+            if (track["sectors"].empty() && !failed) continue;
+            sides[track["index"].get<int>() / 2].push_back(failed);
+            marked += failed;
+        }
+        for (const auto& [cylinder, failed] : sides) {
+            std::string label = std::to_string(cylinder) + " ";
+            label.insert(0, 5 - label.size(), ' ');
             const std::size_t row = map.out.find("\n" + label);
             ASSERT_NE(row, std::string::npos) << label << "\n" << map.out;
-            const std::string line = map.out.substr(row + 1, map.out.find('\n', row + 1) - row - 1);
-            const bool failed = track["end"] == "read error";
-            EXPECT_EQ(line.back() == '!', failed) << line;
-            marked += failed;
+            std::istringstream line(map.out.substr(row + 6, map.out.find('\n', row + 1) - row - 6));
+            for (const bool fails : failed) {
+                std::string cells;
+                ASSERT_TRUE(line >> cells) << map.out;
+                EXPECT_EQ(cells.back() == '!', fails) << cells;
+            }
         }
     }
     EXPECT_GT(marked, 0);
@@ -261,7 +296,7 @@ TEST(D88ListViewsToolTest, MapIsInColourOnlyOnATerminal) {
         runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir.path(), noColour);
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out.find('\x1B'), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("   24.0 OoOOo"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("  24 OoOOo"), std::string::npos) << plain.out;
 }
 
 // d88list's own code allocates nothing, whatever the view: every allocation

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ReaderFixture.h"
@@ -366,6 +367,68 @@ TEST_F(D88ReaderSystemReadsTest, TheObserverSeesDirectReadsAndCannotHideAFailure
     EXPECT_EQ(nested.offsets, std::vector<std::int64_t>{secondHeader});
     EXPECT_EQ(reader.getFileError(), EIO);
     reader.setReadObserver(nullptr, nullptr);
+}
+
+// With header loads a walk reads each 16-byte header alone, none of the
+// data between them; the window loads again once they are lifted.
+TEST_F(D88ReaderSystemReadsTest, HeaderLoadsReadTheHeadersAlone) {
+    D88Reader::SectorRecord records[4];
+    reader.setLoads(D88Reader::Loads::kHeaders);
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    EXPECT_EQ(system_reads::calls(), 2);
+    EXPECT_EQ(system_reads::bytesDelivered(), 2 * kSectorHeaderSize);
+    reader.setLoads(D88Reader::Loads::kWindow);
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(0, records, 4, nullptr), 1);
+    EXPECT_EQ(system_reads::calls(), 1);
+    EXPECT_EQ(system_reads::bytesDelivered(), FileStream::kWindowSize);
+}
+
+void countRuns(void* context, std::int64_t offset, const std::uint8_t*, std::int32_t count) {
+    auto& told = *static_cast<std::vector<std::pair<std::int64_t, std::int32_t>>*>(context);
+    told.emplace_back(offset, count);
+}
+
+// A window kept is served again without a read, and the observer is told of
+// its bytes as of a read; the loads after stopKeepingLoads are not kept, and
+// a null store, like another open, forgets them all.
+TEST_F(D88ReaderSystemReadsTest, KeptLoadsAreNotReadAgain) {
+    static std::uint8_t store[2 * FileStream::kWindowSize];
+    const std::int64_t rest = reader.getFileSize() - kTrack1;
+    D88Reader::SectorRecord records[4];
+    std::vector<std::pair<std::int64_t, std::int32_t>> told;
+    reader.keepLoads(store, sizeof store);  // the window open left, at 0
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    EXPECT_EQ(system_reads::bytesDelivered(), rest);
+    reader.stopKeepingLoads();
+    EXPECT_EQ(reader.listSectors(0, records, 4, nullptr), 1);  // inside the window of open
+
+    reader.setReadObserver(&countRuns, &told);
+    told.clear();
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    EXPECT_EQ(reader.listSectors(0, records, 4, nullptr), 1);
+    EXPECT_EQ(system_reads::calls(), 0);
+    const std::vector<std::pair<std::int64_t, std::int32_t>> served{
+        {kTrack1, static_cast<std::int32_t>(rest)},
+        {kDiskHeaderSize, FileStream::kWindowSize - kDiskHeaderSize}};
+    EXPECT_EQ(told, served);
+    reader.setReadObserver(nullptr, nullptr);
+
+    reader.keepLoads(nullptr, 0);
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    EXPECT_EQ(system_reads::bytesDelivered(), rest);
+
+    reader.keepLoads(store, sizeof store);
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    ASSERT_TRUE(reader.open(dir.file("disk.d88").c_str()));
+    ASSERT_TRUE(reader.selectImage(0));
+    system_reads::mend();
+    EXPECT_EQ(reader.listSectors(1, records, 4, nullptr), 2);
+    EXPECT_EQ(system_reads::bytesDelivered(), rest);
 }
 
 }  // namespace

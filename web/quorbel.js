@@ -212,8 +212,11 @@ function normalize(doc) {
     sameAs: image.sameAs ?? null,
     layout: image.layout ?? null,
     remarks: image.remarks || [],
+    cutShort: image.cutShort ?? false,
     tracks: (image.tracks || []).map((track) => ({
       ...track,
+      absent: track.absent === true,
+      beyondFile: track.beyondFile ?? false,
       sameAs: track.sameAs ?? null,
       unformatted: track.unformatted ?? false,
       end: track.end ?? (track.cut ? "cut" : null),
@@ -310,6 +313,7 @@ const words = {
     runLegend: "read by OP, CB or ED (outlined, with its letter)",
     trackLabel: (index) => `track ${index} (C ${index >> 1}, H ${index & 1})`,
     sameTrack: (s) => `the same records as image ${s.image} track ${s.track}`,
+    imageLabel: (i) => `image ${i}: `,
     unformatted: "unformatted",
     noRecords: "no records",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -376,6 +380,7 @@ const words = {
     runLegend: "OP、CB、ED が読むセクタ (太枠と文字)",
     trackLabel: (index) => `トラック ${index} (C ${index >> 1}、H ${index & 1})`,
     sameTrack: (s) => `ディスクイメージ ${s.image} のトラック ${s.track} と同じレコード`,
+    imageLabel: (i) => `ディスクイメージ ${i}: `,
     unformatted: "未フォーマット",
     noRecords: "レコードなし",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -583,6 +588,11 @@ function render(fresh) {
   const remarks = $("file-remarks");
   remarks.replaceChildren();
   if (facts) {
+    // An image that the file's end cuts short, in the page's language.
+    for (const image of facts.images.filter((candidate) => candidate.cutShort)) {
+      const said = phrase("FileCutShort", number(image.bytesInFile), number(image.diskSize));
+      remarks.append(element("li", { class: "cut-short", text: facts.images.length > 1 ? t().imageLabel(image.index) + said : said }));
+    }
     // d88list's remarks in the listing's language; its messages are English.
     for (const remark of facts.remarks) remarks.append(element("li", { text: remark, lang: r.listedIn }));
     for (const error of facts.errors) remarks.append(element("li", { text: error, lang: "en" }));
@@ -814,10 +824,11 @@ const kStates = ["status", "short", "count0", "deleted", "fm", "good"];
 const kMarks = { good: "·", status: "×", short: "½", count0: "0", deleted: "D", fm: "F" };
 
 // The record's state, the most severe of its marks first, as d88list's map
-// shows it: a status, then short, count 0, deleted, FM.
+// shows it: a status, then short (a record that the file's end cuts among
+// them), count 0, deleted, FM.
 function recordState(s) {
   if (s.status !== 0) return "status";
-  if (s.dataSize < 128 << Math.min(s.n, 7)) return "short";
+  if (s.bytesInFile !== undefined || s.dataSize < 128 << Math.min(s.n, 7)) return "short";
   if (s.sectorCount === 0) return "count0";
   if (s.deleted !== 0) return "deleted";
   if (s.density === 0x40) return "fm";
@@ -857,9 +868,9 @@ function runSectors(facts) {
 // listing's 1024 records, so it always fits in a range.
 const kMapCells = 8192;
 
-// Whether a track is drawn as cells, or as a note in their place.
+// Whether a track is drawn as cells, or as a note (or, absent, nothing) in their place.
 function drawsCells(track) {
-  return !track.sameAs && !track.unformatted && track.sectors.length > 0;
+  return !track.absent && !track.sameAs && !track.unformatted && !track.beyondFile && track.sectors.length > 0;
 }
 
 // The image's cylinders in order, each with its tracks and the cells they draw.
@@ -958,16 +969,22 @@ function drawRange() {
 
 // One row per cylinder of `cylinders`, head 0 then head 1 beside it; each
 // track's records in stored order, wrapped inside its side's block. The
-// block is as wide as the image's longest track, up to 12 cells, so that
-// every range of one image has the same columns. The browser lays out and
-// paints a cylinder's row only while it is near the view (the styles'
+// block holds as many cells a line as the image's longest track has, as far
+// as the width allows (the styles), so that every range of one image has
+// the same columns. An absent track is an empty side. The browser lays out
+// and paints a cylinder's row only while it is near the view (the styles'
 // content-visibility), so the rows scrolled away cost little.
 function drawMap(image, cylinders, runs, label) {
   const w = t();
   let longest = 1;
   for (const track of image.tracks) longest = Math.max(longest, track.sectors.length);
-  const columns = Math.min(longest, 12);
-  const root = element("div", { class: "grid", role: "group", "aria-label": label, style: `--columns: ${columns}` });
+  // The cells a line that the width allows at the smallest cell, for the
+  // height that a row keeps while it is not laid out; the map has no width
+  // of its own yet while the result is hidden, for a file just read.
+  const width = $("map").clientWidth || document.documentElement.clientWidth;
+  const fit = Math.max(1, Math.floor((width - 48) / (2 * 16)));
+  const columns = Math.min(longest, fit);
+  const root = element("div", { class: "grid", role: "group", "aria-label": label, style: `--columns: ${longest}` });
   root.append(element("div", { class: "row head", "aria-hidden": "true" }, element("span"),
                       element("span", { text: "H 0" }), element("span", { text: "H 1" })));
   for (const { c, tracks } of cylinders) {
@@ -976,9 +993,16 @@ function drawMap(image, cylinders, runs, label) {
     let lines = 1;
     for (const track of tracks) {
       const side = sides[track.index & 1];
+      if (track.absent) {
+        side.dataset.absent = "true";
+        side.title = `${w.trackLabel(track.index)}: ${phrase("TrackAbsent")}`;
+        continue;
+      }
       if (!drawsCells(track)) {
+        if (track.beyondFile) side.dataset.beyondFile = "true";
         side.append(element("span", { class: "note",
-          text: track.sameAs ? w.sameTrack(track.sameAs) : track.unformatted ? w.unformatted : w.noRecords }));
+          text: track.sameAs ? w.sameTrack(track.sameAs) : track.unformatted ? w.unformatted
+            : track.beyondFile ? phrase("MapBeyondFile") : w.noRecords }));
         continue;
       }
       const cells = track.sectors.map((sector, i) => {
@@ -1026,7 +1050,8 @@ function cellText(track, i, sector, readers) {
   const status = sector.status === 0 ? w.statusOk : statusName(sector.status);
   const marks = [];
   const stateName = recordState(sector);
-  if (stateName !== "good" && stateName !== "status") marks.push(w.states[stateName]);
+  if (sector.bytesInFile !== undefined) marks.push(phrase("RecordCutByFileEnd", sector.bytesInFile, sector.dataSize));
+  else if (stateName !== "good" && stateName !== "status") marks.push(w.states[stateName]);
   const extra = (marks.length ? ` (${marks.join(", ")})` : "") + (readers.length ? w.readBy(readers.join(", ")) : "");
   // Sizes and offsets as d88list prints them, to be found again in its listing.
   return w.cellDetails(w.trackLabel(track.index), i, sector, sector.dataSize, status, sector.offset, extra);

@@ -3,7 +3,8 @@
 // Writes the disks that the page's browser test chooses, into a directory:
 // the standard disk, four damaged ones (OP's run cannot start, the file is
 // cut short inside OP's run, a data CRC error in OP's run, and one with that
-// error, no ED and bytes after its image), the chain of 64
+// error, no ED and bytes after its image), one whose track 49 has an entry
+// of 0, one of 16 sectors a side, the chain of 64
 // images, a small file whose listing would be huge, a disk of 1024 records on
 // every track, a chain of images that overlap, an empty file and a text file.
 #include <cstdio>
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
         {"cut-short.d88", cutShortDisk()},
         {"crc-error.d88", crcErrorDisk()},
         {"mixed.d88", mixedDisk()},
+        {"gap.d88", standardDisk().name("GAP").trackOffset(49, 0).build()},
+        {"sixteen.d88", standardDisk(40, 16).name("SIXTEEN").build()},
         {"chain-64.d88", chainOf64()},
         {"looping-tracks.d88", loopingTracks()},
         {"records-1024.d88", recordsOf1024()},

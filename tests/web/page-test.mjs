@@ -300,6 +300,39 @@ const disk = (name) => path.join(disks, name);
   } else {
     skipped("the cut-short verdict says the file ends inside the sector");
   }
+  if ((await jsonFacts(page)).format >= 3) {
+    // The file's facts say that the image is cut short; the record that the
+    // file's end cuts is a short cell, and the tracks past it say so.
+    const size = fs.statSync(disk("cut-short.d88")).size.toLocaleString("en-US");
+    check((await page.textContent("#file-remarks .cut-short")) === `cut short: ${size} of 416,688 bytes in the file`,
+          "the file's facts say that the image is cut short");
+    const cut = page.locator("#map .cell[data-track='48'][data-record='2']");
+    check(await cut.getAttribute("data-state") === "short", "the record cut by the file's end is a short cell");
+    check((await cut.getAttribute("aria-label")).includes("cut by the file's end: 500 of 1024 bytes"),
+          "the short cell says how much of it the file holds");
+    check(await page.locator("#map .side[data-beyond-file='true']").count() === 80 - 49,
+          "each track past the file's end says so, in place of its cells");
+    check(!(await page.textContent("#map")).includes("no records"), "no track past the file's end is said to have no records");
+  } else {
+    skipped("the cut-short image and its cut record in the map");
+  }
+
+  // Track 49's entry is 0 between present tracks: an empty side.
+  await choose(page, disk("gap.d88"));
+  if ((await jsonFacts(page)).format >= 3) {
+    const empty = page.locator("#map .side[data-absent='true']");
+    check(await empty.count() === 1 && (await empty.getAttribute("title")) === "track 49 (C 24, H 1): no track (offset 0)",
+          "an absent track is an empty side of its cylinder's row");
+    check(await page.locator("#map .row:not(.head)").count() === 40, "the map has a row for each cylinder");
+  } else {
+    skipped("an absent track is an empty side");
+  }
+
+  // 16 sectors a side: one line of cells each, as wide as the page is.
+  await choose(page, disk("sixteen.d88"));
+  const lines = await page.evaluate(() => [...document.querySelectorAll("#map .side")].slice(0, 2)
+    .map((side) => new Set([...side.querySelectorAll(".cell")].map((cell) => cell.offsetTop)).size));
+  check(lines.length === 2 && lines.every((count) => count === 1), `each side of 16 cells takes one line (${lines})`);
 
   // Bad input: an empty file, a text file, each a clear message and a fresh result.
   await choose(page, disk("empty.d88"));
