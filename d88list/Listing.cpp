@@ -44,10 +44,42 @@ Budget budgetOf(View view, std::int64_t size) {
     return {5 * size + 256 * kKiB - 96 * kKiB - 64 * kKiB};
 }
 
+// A view with its output and the bound of that output, and how its listing
+// ended. Each view stops on its own: at its bound, or when its output can no
+// longer be written; the file's own ends (the reads' bound) stop them all.
 template <typename ViewOf>
-bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budget, Output& out,
-          Output& err, KeptHashes* kept, const catalog::CatalogSet* catalogues,
-          std::int32_t ownImage) {
+struct Lane {
+    Lane(ViewOf& viewOf, Output& output, View kind, std::int64_t fileSize)
+        : view(viewOf), out(output), budget(budgetOf(kind, fileSize)) {}
+    ViewOf& view;
+    Output& out;
+    Budget budget;
+    bool stopped = false;
+    Remark stop{RemarkKind::kListingCut, 0, -1};
+    // Stopped inside the image being walked: it still gets that image's
+    // end, with the layout of the tracks walked by then.
+    bool stoppedInImage = false;
+    Layout layoutAtStop{};
+    // The first read error of the reads this view's listing took.
+    int fileErrorAtStop = 0;
+
+    bool open() const { return !stopped && out.error() == 0; }
+    void stopAt(RemarkKind kind, std::int32_t at, std::int32_t before, int fileError) {
+        stopped = true;
+        stop = {kind, at, before};
+        fileErrorAtStop = fileError;
+    }
+};
+
+// The one pass over the file: its facts gathered once, each image hashed
+// once, and each lane's view rendering them as they come, as a pass for
+// that view alone would.
+// The hashes of an image that `kept` holds are shown without hashing it.
+template <typename... Lanes>
+bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
+          const catalog::CatalogSet* catalogues, std::int32_t ownImage, Lanes&... lanes) {
+    const auto each = [&](auto&& act) { (act(lanes), ...); };
+    const auto anyOpen = [&] { return (lanes.open() || ...); };
     int fileError = 0;
     // A read that failed in the enumeration is kept for the report.
     takeFileError(reader, fileError);
@@ -60,30 +92,31 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
     if (wholeHashing) reads.follow(&wholeHasher);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
-    view.begin(file, cuts, layout);
-    // The verdicts go out before the images are read.
-    out.flush();
+    each([&](auto& lane) {
+        lane.view.begin(file, cuts, layout);
+        // The verdicts go out before the images are read.
+        lane.out.flush();
+    });
 
-    bool stopped = false;
-    Remark stop{RemarkKind::kListingCut, 0, -1};
-    auto stopAt = [&](RemarkKind kind, std::int32_t at, std::int32_t before) {
-        stopped = true;
-        stop = {kind, at, before};
-    };
     // A listing that can no longer be written (its reader gone, a full disk)
     // reads no more of the file.
-    for (std::int32_t index = 0; index < file.imageCount && !stopped && out.error() == 0; ++index) {
-        if (budget.spent(out)) {
-            stopAt(RemarkKind::kListingCut, index, -1);
-            break;
-        }
+    for (std::int32_t index = 0; index < file.imageCount && anyOpen(); ++index) {
+        each([&](auto& lane) {
+            if (lane.open() && lane.budget.spent(lane.out))
+                lane.stopAt(RemarkKind::kListingCut, index, -1, fileError);
+        });
+        if (!anyOpen()) break;
         if (!reads.allowsImage(reader.getImageStart(index))) {
-            stopAt(RemarkKind::kReadsCut, index, -1);
+            each([&](auto& lane) {
+                if (lane.open()) lane.stopAt(RemarkKind::kReadsCut, index, -1, fileError);
+            });
             break;
         }
         gatherImage(reader, file, index, image);
         takeFileError(reader, fileError);
-        view.image(image);
+        each([&](auto& lane) {
+            if (lane.open()) lane.view.image(image);
+        });
         if (image.sameAs >= 0 || !image.readable) continue;
         const ImageHashes* keptHashes =
             kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
@@ -93,22 +126,34 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
             reads.feed(&hasher);
         }
         ImageTracks tracks(reader, file, image, reads);
-        while (!stopped && out.error() == 0 && tracks.next(track)) {
+        const auto stopInImage = [&](auto& lane, RemarkKind kind, std::int32_t before) {
+            lane.stopAt(kind, index, before, fileError);
+            lane.stoppedInImage = true;
+            lane.layoutAtStop = tracks.layout();
+        };
+        while (anyOpen() && tracks.next(track)) {
             takeFileError(reader, fileError);
-            if (budget.spent(out)) {
-                stopAt(RemarkKind::kListingCut, index, track.index);
-                break;
-            }
-            view.track(image, track);
+            each([&](auto& lane) {
+                if (!lane.open()) return;
+                if (lane.budget.spent(lane.out))
+                    stopInImage(lane, RemarkKind::kListingCut, track.index);
+                else
+                    lane.view.track(image, track);
+            });
         }
-        // A listing that can no longer be written shows no hashes: the rest
-        // of the image is not read for them.
-        if (out.error() != 0) {
+        // A listing that can no longer be written shows no hashes: when no
+        // view is left for this image's end, the rest of the image is not
+        // read for them.
+        if (!anyOpen() && !((lanes.stoppedInImage && lanes.out.error() == 0) || ...)) {
             reads.feed(nullptr);
             if (hashing) hasher.abandon();
             break;
         }
-        if (tracks.cutBefore() >= 0) stopAt(RemarkKind::kReadsCut, index, tracks.cutBefore());
+        if (tracks.cutBefore() >= 0) {
+            each([&](auto& lane) {
+                if (lane.open()) stopInImage(lane, RemarkKind::kReadsCut, tracks.cutBefore());
+            });
+        }
         // What the walk left out of the image is read here, so that the
         // hashes never depend on what was listed; the budget kept room for it.
         if (keptHashes != nullptr) {
@@ -122,11 +167,16 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
         takeFileError(reader, fileError);
         if (image.hashed && catalogues != nullptr)
             image.catalogue = decideCatalogue(*catalogues, image.hashes, Offered::kDisks);
-        view.imageEnd(image, tracks.layout());
+        each([&](auto& lane) {
+            if (lane.out.error() != 0 || (lane.stopped && !lane.stoppedInImage)) return;
+            lane.view.imageEnd(image, lane.stoppedInImage ? lane.layoutAtStop : tracks.layout());
+            if (lane.stoppedInImage) lane.fileErrorAtStop = fileError;
+            lane.stoppedInImage = false;
+        });
     }
     if (wholeHashing) {
         // The room for the rest of the file was kept from the start.
-        if (out.error() == 0) {
+        if (((lanes.out.error() == 0) || ...)) {
             file.wholeHashed = wholeHasher.finish(file.wholeHashes);
         } else {
             wholeHasher.abandon();
@@ -137,11 +187,18 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
             file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
     }
     reads.end();
-    if (stopped) {
-        if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = stop;
-        view.stopped(stop);
-    }
-    view.end(file, cuts, {path, fileError, catalogues != nullptr});
+    each([&](auto& lane) {
+        // The stop is the last of the file's remarks, in this view alone.
+        const int remarkCount = file.remarkCount;
+        if (lane.stopped) {
+            if (file.remarkCount < kMaxFileRemarks) file.remarks[file.remarkCount++] = lane.stop;
+            lane.view.stopped(lane.stop);
+        }
+        lane.view.end(
+            file, cuts,
+            {path, lane.stopped ? lane.fileErrorAtStop : fileError, catalogues != nullptr});
+        file.remarkCount = remarkCount;
+    });
     // A size the system could not tell leaves the listing without the
     // facts that need it: as much a failure as a read.
     if (file.sizeError != 0)
@@ -151,34 +208,42 @@ bool list(D88Reader& reader, const char* path, ViewOf& view, const Budget& budge
 }
 
 bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-            KeptHashes* kept, const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
-    const Budget budget = budgetOf(view, reader.getFileSize());
+            const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
+    const std::int64_t size = reader.getFileSize();
     switch (view) {
         case View::kJson: {
             JsonView json(out);
-            return list(reader, path, json, budget, out, err, kept, catalogues, ownImage);
+            Lane<JsonView> lane(json, out, view, size);
+            return list(reader, path, err, nullptr, catalogues, ownImage, lane);
         }
         case View::kMap: {
             MapView map(out, colour);
-            return list(reader, path, map, budget, out, err, kept, catalogues, ownImage);
+            Lane<MapView> lane(map, out, view, size);
+            return list(reader, path, err, nullptr, catalogues, ownImage, lane);
         }
         case View::kText:
             break;
     }
     TextView text(out);
-    return list(reader, path, text, budget, out, err, kept, catalogues, ownImage);
+    Lane<TextView> lane(text, out, view, size);
+    return list(reader, path, err, nullptr, catalogues, ownImage, lane);
 }
 
 }  // namespace
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
               const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
-    return listAs(reader, path, view, out, err, colour, nullptr, catalogues, ownImage);
+    return listAs(reader, path, view, out, err, colour, catalogues, ownImage);
 }
 
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              KeptHashes& kept, const catalog::CatalogSet* catalogues) {
-    return listAs(reader, path, view, out, err, false, &kept, catalogues, -1);
+bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
+                     Output& err, KeptHashes& kept) {
+    const std::int64_t size = reader.getFileSize();
+    TextView text(textOut);
+    JsonView json(jsonOut);
+    Lane<TextView> textLane(text, textOut, View::kText, size);
+    Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
+    return list(reader, path, err, &kept, nullptr, -1, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {

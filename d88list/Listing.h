@@ -39,8 +39,8 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 
 // The hashes of a file's images that one listing decided, for the next
 // listing of the same file to show without hashing its bytes again: the page
-// lists a file as text and as JSON. Each image is kept with its offset and
-// extent and the file's size, and taken again only where all three match.
+// lists a file again in another language. Each image is kept with its offset
+// and extent and the file's size, and taken again only where all three match.
 class KeptHashes {
   public:
     // Forgets every image: for another file, or the file changed.
@@ -59,9 +59,14 @@ class KeptHashes {
     Kept images_[d88::kMaxImages] = {};
 };
 
-// Lists as listFile does, but takes the hashes of an image that `kept`
-// holds, and keeps those it computes there.
-bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              KeptHashes& kept, const catalog::CatalogSet* catalogues = nullptr);
+// Lists the file once as text to `textOut` and as the JSON document to
+// `jsonOut`, both in the language set, with its messages to `err` once: the
+// page shows both. The facts are gathered once, so each byte is read and
+// each image hashed as for one listing; each output is what listFile gives
+// for its view, within its own bound, and one that can no longer be written
+// leaves the other going. The hashes of an image that `kept` holds are taken
+// from there, and those computed are kept there.
+bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
+                     Output& err, KeptHashes& kept);
 
 }  // namespace d88list

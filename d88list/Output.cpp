@@ -48,8 +48,14 @@ Output::Output(std::FILE* stream) : stream_(stream) {
     console_ = consoleOf(stream_) != nullptr;
     // The C library opens the standard streams in text mode.
     crlf_ = !console_;
+#else
+    fd_ = fileno(stream_);
 #endif
 }
+
+#ifndef _WIN32
+Output::Output(int fd) : fd_(fd) {}
+#endif
 
 Output::Output(Sink sink, void* context) : sink_(sink), context_(context) {}
 
@@ -159,9 +165,8 @@ bool Output::writeBytes(const char* bytes, std::size_t length) {
 #else
     // The descriptor itself: the stream is unbuffered, and nothing but this
     // class writes to it.
-    const int fd = fileno(stream_);
     while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
+        const ssize_t n = ::write(fd_, bytes, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error_ = n < 0 && errno != 0 ? errno : EIO;

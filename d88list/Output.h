@@ -25,6 +25,11 @@ class Output {
     // `sink` with `context`. A sink cannot fail.
     using Sink = void (*)(void* context, const char* bytes, std::size_t length);
     Output(Sink sink, void* context);
+#ifndef _WIN32
+    // Writes to the descriptor `fd`, which nothing else writes to: a stream
+    // of a front end's own beside the standard ones (the page's JSON).
+    explicit Output(int fd);
+#endif
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -73,6 +78,7 @@ class Output {
     bool writeBytes(const char* bytes, std::size_t length);
 
     std::FILE* stream_ = nullptr;
+    int fd_ = -1;
     Sink sink_ = nullptr;
     void* context_ = nullptr;
     std::uint64_t count_ = 0;

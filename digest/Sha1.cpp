@@ -78,6 +78,46 @@ inline void twentyRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, s
     fiveRounds<Group, t + 15>(a, b, c, d, e, w, block);
 }
 
+// One round of one message with the schedule's word `x`: the state words
+// in the roles that round gives them.
+template <typename Group>
+inline void round(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t& e, std::uint32_t x) {
+    e += rotl(a, 5) + Group::f(b, c, d) + Group::k + x;
+    b = rotl(b, 30);
+}
+
+// Rounds t to t + 4 of two messages of the same block: each word of the
+// schedule is made once for both.
+template <typename Group, int t>
+inline void fiveRoundsOfBoth(std::uint32_t (&p)[5], std::uint32_t (&q)[5], std::uint32_t* w,
+                             const std::uint8_t* block) {
+    std::uint32_t x = word<t>(w, block);
+    round<Group>(p[0], p[1], p[2], p[3], p[4], x);
+    round<Group>(q[0], q[1], q[2], q[3], q[4], x);
+    x = word<t + 1>(w, block);
+    round<Group>(p[4], p[0], p[1], p[2], p[3], x);
+    round<Group>(q[4], q[0], q[1], q[2], q[3], x);
+    x = word<t + 2>(w, block);
+    round<Group>(p[3], p[4], p[0], p[1], p[2], x);
+    round<Group>(q[3], q[4], q[0], q[1], q[2], x);
+    x = word<t + 3>(w, block);
+    round<Group>(p[2], p[3], p[4], p[0], p[1], x);
+    round<Group>(q[2], q[3], q[4], q[0], q[1], x);
+    x = word<t + 4>(w, block);
+    round<Group>(p[1], p[2], p[3], p[4], p[0], x);
+    round<Group>(q[1], q[2], q[3], q[4], q[0], x);
+}
+
+template <typename Group, int t>
+inline void twentyRoundsOfBoth(std::uint32_t (&p)[5], std::uint32_t (&q)[5], std::uint32_t* w,
+                               const std::uint8_t* block) {
+    fiveRoundsOfBoth<Group, t>(p, q, w, block);
+    fiveRoundsOfBoth<Group, t + 5>(p, q, w, block);
+    fiveRoundsOfBoth<Group, t + 10>(p, q, w, block);
+    fiveRoundsOfBoth<Group, t + 15>(p, q, w, block);
+}
+
 }  // namespace
 
 void Sha1::reset() {
@@ -115,8 +155,42 @@ void sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* blocks, std::s
 void sha1BlockPairsPortable(std::uint32_t* firstState, std::uint32_t* secondState,
                             const std::uint8_t* first, const std::uint8_t* second,
                             std::size_t count) {
-    sha1BlocksPortable(firstState, first, count);
-    sha1BlocksPortable(secondState, second, count);
+    if (first != second) {
+        sha1BlocksPortable(firstState, first, count);
+        sha1BlocksPortable(secondState, second, count);
+        return;
+    }
+    // The same blocks for both, as after a zeroed prefix: one message
+    // schedule serves the two, and where one message's rounds wait on each
+    // other, the other's fill the gaps.
+    std::uint32_t p[5], q[5];
+    for (int k = 0; k < 5; ++k) {
+        p[k] = firstState[k];
+        q[k] = secondState[k];
+    }
+    for (; count > 0; --count, first += 64) {
+        std::uint32_t w[16];
+        const std::uint32_t p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4];
+        const std::uint32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], q4 = q[4];
+        twentyRoundsOfBoth<Choose, 0>(p, q, w, first);
+        twentyRoundsOfBoth<Parity1, 20>(p, q, w, first);
+        twentyRoundsOfBoth<Majority, 40>(p, q, w, first);
+        twentyRoundsOfBoth<Parity2, 60>(p, q, w, first);
+        p[0] += p0;
+        p[1] += p1;
+        p[2] += p2;
+        p[3] += p3;
+        p[4] += p4;
+        q[0] += q0;
+        q[1] += q1;
+        q[2] += q2;
+        q[3] += q3;
+        q[4] += q4;
+    }
+    for (int k = 0; k < 5; ++k) {
+        firstState[k] = p[k];
+        secondState[k] = q[k];
+    }
 }
 
 void Sha1::update(const std::uint8_t* bytes, std::size_t count) {

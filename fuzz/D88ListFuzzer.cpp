@@ -4,7 +4,8 @@
 // view, into memory, and the listing keeps its promises: it ends, it stays
 // within its bound, the text is valid UTF-8 with no control character but
 // the line feed and no line of the text or the map wider than 100 columns
-// as the width table counts them, and a listing is the same when made again.
+// as the width table counts them, and a listing is the same when made again;
+// the page's one pass for the text and the JSON gives each as it is alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,22 @@ std::string listed(D88Reader& reader, d88list::View view) {
     errors.flush();
     reader.close();
     return out;
+}
+
+// The text and the JSON from one pass, as the page lists a file.
+void listedTogether(D88Reader& reader, std::string& text, std::string& json) {
+    std::string err;
+    FUZZ_CHECK(reader.open(fuzzInputPath().c_str()));
+    d88list::Output textOut(append, &text);
+    d88list::Output jsonOut(append, &json);
+    d88list::Output errors(append, &err);
+    static d88list::KeptHashes kept;
+    kept.clear();
+    d88list::listTextAndJson(reader, fuzzInputPath().c_str(), textOut, jsonOut, errors, kept);
+    textOut.flush();
+    jsonOut.flush();
+    errors.flush();
+    reader.close();
 }
 
 // Valid UTF-8 with no control character but the line feed.
@@ -77,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string json = listed(reader, d88list::View::kJson);
     FUZZ_CHECK(json.size() <= 10 * size + 2048 * 1024);
     FUZZ_CHECK(!json.empty() && json.front() == '{' && json.back() == '\n');
+    std::string togetherText, togetherJson;
+    listedTogether(reader, togetherText, togetherJson);
+    FUZZ_CHECK(togetherText == text);
+    FUZZ_CHECK(togetherJson == json);
     const std::string map = listed(reader, d88list::View::kMap);
     FUZZ_CHECK(map.size() <= 5 * size + 256 * 1024);
     FUZZ_CHECK(readable(map));

@@ -8,6 +8,7 @@
 // file. In memory, the system's reads of the file are watched: how many
 // bytes the listing reads, and what it makes of reads that fail.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -496,50 +497,143 @@ TEST(D88ListCoreTest, ADiskIsReadAboutOnceWhereverItsCutsFail) {
     }
 }
 
-// The page lists a file as text, then as JSON: with the hashes that the
-// first listing kept, the second shows the same hashes and hashes nothing,
-// so that the hashers take each image's bytes once. Another file, once the
-// kept hashes are cleared, is hashed again.
-TEST(D88ListCoreTest, KeptHashesHashEachImageOnceForBothListings) {
+// Headers with every note and no data: each record takes more bytes of the
+// text than of the file, and 48 tracks of 1024 of them pass the text's bound.
+Bytes diskPastTheTextsBound() {
+    D88ImageBuilder builder;
+    for (int track = 0; track < 48; ++track) {
+        std::vector<SectorRecord> records;
+        for (int i = 0; i < 1024; ++i) {
+            SectorRecord record = sector(255, 255, static_cast<std::uint8_t>(2 * i), 255, 0, 0);
+            record.deleted = 0xFF;
+            record.density = 0xFF;
+            record.status = 0xFF;
+            records.push_back(record);
+        }
+        records[0].data = Bytes(1, 0);  // not all empty: no unformatted track
+        builder.track(track, records);
+    }
+    return builder.build();
+}
+
+// What one listing gave, and what it cost.
+struct Listed {
+    bool ok = false;
+    std::string text, json, errors;
+    std::int64_t hashed = 0, read = 0;
+};
+
+// The page lists a file once for its text and its JSON: each is byte for
+// byte the listing of its view alone, also where one view's bound stops it
+// and the other goes on or where the reads' bound stops both, and the file
+// is read and its images hashed as for one listing. Listed again with the
+// hashes kept, as at the page's language switch, it hashes nothing.
+TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
+    system_reads::Mender mender;
     TempDir dir;
     const Bytes disk = standardDisk(40).build();
-    const Bytes chain = concat({disk, standardDisk(3).build(), disk});
-    const std::string path = dir.put("chain.d88", chain);
-    const std::string other = dir.put("other.d88", standardDisk(3).build());
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* inText;  // a phrase the text shows
+    } cases[] = {
+        {"a standard disk", disk, "OP: complete"},
+        {"a chain of three disks", concat({disk, standardDisk(3).build(), disk}), "image 2"},
+        {"a disk past the text's bound", diskPastTheTextsBound(), "the listing stops before"},
+        {"the jump-back chain", jumpBackChain(disk), "image 1"},
+        {"64 small images whose tracks run on", imagesWhoseTracksRunOn(), "image 63"},
+    };
+    auto list = [&](const std::string& path, auto&& listing) {
+        Listed listed;
+        d88list::Output err(append, &listed.errors);
+        const std::uint64_t hashedBefore = d88list::ImageHasher::bytesTaken();
+        system_reads::mend();
+        listed.ok = reader.open(path.c_str()) && listing(err, listed);
+        listed.read = system_reads::bytesDelivered();
+        listed.hashed =
+            static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - hashedBefore);
+        err.flush();
+        reader.close();
+        return listed;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.put("disk.d88", c.file);
+        auto alone = [&](d88list::View view) {
+            return list(path, [&](d88list::Output& err, Listed& listed) {
+                d88list::Output out(append,
+                                    view == d88list::View::kJson ? &listed.json : &listed.text);
+                const bool ok = d88list::listFile(reader, path.c_str(), view, out, err);
+                out.flush();
+                return ok;
+            });
+        };
+        const Listed text = alone(d88list::View::kText);
+        const Listed json = alone(d88list::View::kJson);
+        static d88list::KeptHashes kept;
+        kept.clear();
+        auto together = [&](d88list::Output& err, Listed& listed) {
+            d88list::Output textOut(append, &listed.text);
+            d88list::Output jsonOut(append, &listed.json);
+            const bool ok =
+                d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept);
+            textOut.flush();
+            jsonOut.flush();
+            return ok;
+        };
+        const Listed both = list(path, together);
+        const Listed again = list(path, together);
+        EXPECT_NE(text.text.find(c.inText), std::string::npos);
+        EXPECT_TRUE(Json::parse(json.json, nullptr, false).is_object());
+        EXPECT_EQ(both.ok, text.ok);
+        EXPECT_EQ(both.text, text.text);
+        EXPECT_EQ(both.json, json.json);
+        EXPECT_EQ(both.errors, text.errors);
+        // The JSON shows every hash the pass took; each image hashed once.
+        const Json facts = Json::parse(both.json, nullptr, false);
+        std::int64_t extents = 0;
+        for (const Json& image : facts["images"]) {
+            if (image.contains("sha1")) extents += image["bytesInFile"].get<std::int64_t>();
+        }
+        EXPECT_EQ(both.hashed, extents);
+        EXPECT_EQ(both.hashed, json.hashed);
+        if (system_reads::available()) {
+            EXPECT_EQ(both.read, json.read);
+        }
+        EXPECT_EQ(again.text, text.text);
+        EXPECT_EQ(again.json, json.json);
+        EXPECT_EQ(again.hashed, 0);
+    }
+}
+
+// A text that can no longer be written stops the text alone: the JSON of
+// the same pass is still the whole document.
+TEST(D88ListCoreTest, ATextThatCannotBeWrittenLeavesTheJsonWhole) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "needs /dev/full";
+    TempDir dir;
+    const Bytes disk = standardDisk(40).build();
+    const std::string path = dir.put("chain.d88", concat({disk, standardDisk(3).build(), disk}));
     bool ok = false;
     const Json alone = listJson(path, ok);
     ASSERT_TRUE(ok);
-    std::int64_t extents = 0;
-    for (const Json& image : alone["images"]) extents += image["bytesInFile"].get<std::int64_t>();
-    EXPECT_EQ(extents, static_cast<std::int64_t>(chain.size()));
-
-    static d88list::KeptHashes kept;
-    kept.clear();
-    auto list = [&](const std::string& file, d88list::View view, std::string& listed) {
-        std::string errors;
-        d88list::Output out(append, &listed);
+    std::string json, errors;
+    {
+        d88list::Output textOut(full);
+        d88list::Output jsonOut(append, &json);
         d88list::Output err(append, &errors);
-        const std::uint64_t before = d88list::ImageHasher::bytesTaken();
-        EXPECT_TRUE(reader.open(file.c_str()) &&
-                    d88list::listFile(reader, file.c_str(), view, out, err, kept));
-        out.flush();
-        err.flush();
+        ASSERT_TRUE(reader.open(path.c_str()));
+        static d88list::KeptHashes kept;
+        kept.clear();
+        EXPECT_TRUE(d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept));
+        textOut.flush();
+        jsonOut.flush();
         reader.close();
-        return static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - before);
-    };
-    std::string text, json;
-    EXPECT_EQ(list(path, d88list::View::kText, text), extents);
-    EXPECT_EQ(list(path, d88list::View::kJson, json), 0);
-    EXPECT_EQ(Json::parse(json, nullptr, false), alone);
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_NE(text.find(alone["images"][i]["sha1"].get<std::string>()), std::string::npos)
-            << "image " << i;
+        EXPECT_EQ(textOut.error(), ENOSPC);
     }
-
-    kept.clear();
-    std::string another;
-    EXPECT_EQ(list(other, d88list::View::kJson, another),
-              static_cast<std::int64_t>(standardDisk(3).build().size()));
+    std::fclose(full);
+    EXPECT_EQ(Json::parse(json, nullptr, false), alone);
+    EXPECT_EQ(errors, "");
 }
 
 // A tool disk whose tracks 49 and 50 are stored before track 48, so that

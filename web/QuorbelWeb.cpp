@@ -3,7 +3,8 @@
 // The page's module: quorbel's cuts and d88list's listing of the bytes that
 // the script placed in memory. The script grows the memory for the file
 // itself; nothing here allocates. Text goes to standard output and standard
-// error (descriptors 1 and 2), which the script collects.
+// error (descriptors 1 and 2), the JSON document to descriptor 3, and the
+// script collects each.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +36,12 @@ char fileName[4096];
 
 constexpr int kRows = sizeof kCutTable / sizeof kCutTable[0];
 
-// The hashes of the open file's images, from its first listing: the text,
-// the JSON and the page's view all show them, and each image is hashed once.
+// The descriptor that the JSON document goes to, beside the text's standard
+// output: the script collects each on its own.
+constexpr int kJsonDescriptor = 3;
+
+// The hashes of the open file's images, from its first listing: a listing
+// in another language shows them, and each image is hashed once.
 d88list::KeptHashes keptHashes;
 
 // Each file and each listing starts as a fresh process starts: the cut
@@ -133,21 +138,23 @@ QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
                                                                   : d88list::Language::kEnglish);
 }
 
-// Writes d88list's listing of the file, as text (json 0) or as JSON, to
-// standard output, and its messages to standard error; the text, and the
-// JSON's text fields, in `language` (0 English, 1 Japanese), as d88list's
-// are with --lang: the page asks for its own language. Returns 1 when the
-// file was read whole, 0 when a read failed, -1 when it cannot be opened.
-QUORBEL_EXPORT(listFile) int listFile(int json, int language) {
+// Lists the file once, as d88list's text to standard output and as its
+// JSON document to descriptor 3, and its messages to standard error; the
+// text, and the JSON's text fields, in `language` (0 English, 1 Japanese),
+// as d88list's are with --lang: the page asks for its own language. The
+// hashes of the first listing of the file are kept for the next. Returns 1
+// when the file was read whole, 0 when a read failed, -1 when it cannot be
+// opened.
+QUORBEL_EXPORT(listFile) int listFile(int language) {
     if (!openFresh()) return -1;
     d88list::setLanguage(language == 1 ? d88list::Language::kJapanese
                                        : d88list::Language::kEnglish);
-    d88list::Output out(stdout);
+    d88list::Output text(stdout);
+    d88list::Output json(kJsonDescriptor);
     d88list::Output err(stderr);
-    const bool read = d88list::listFile(*reader, fileName,
-                                        json != 0 ? d88list::View::kJson : d88list::View::kText,
-                                        out, err, keptHashes);
-    out.flush();
+    const bool read = d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes);
+    text.flush();
+    json.flush();
     err.flush();
     return read ? 1 : 0;
 }

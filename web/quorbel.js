@@ -27,27 +27,29 @@ function memoryBytes() {
   return new Uint8Array(module.exports.memory.buffer);
 }
 
-// What the module writes to standard output and standard error, collected
-// in pieces up to `limit` bytes in all.
+// What the module writes to standard output (the text), standard error and
+// descriptor 3 (the JSON), each collected in pieces up to `limit` bytes.
 function newStreams(limit) {
-  return { 1: [], 2: [], size: 0, limit, over: false };
+  const stream = () => ({ pieces: [], size: 0, over: false });
+  return { 1: stream(), 2: stream(), 3: stream(), limit };
 }
 
 const wasi = {
   fd_write(fd, iovs, count, written) {
     const view = new DataView(module.exports.memory.buffer);
     const streams = module.streams;
-    if ((fd !== 1 && fd !== 2) || streams === null) return kWasiBadDescriptor;
+    const stream = streams !== null && (fd === 1 || fd === 2 || fd === 3) ? streams[fd] : null;
+    if (stream === null) return kWasiBadDescriptor;
     let total = 0;
     for (let i = 0; i < count; ++i) {
       const at = view.getUint32(iovs + 8 * i, true);
       const length = view.getUint32(iovs + 8 * i + 4, true);
-      if (streams.size + length > streams.limit) {
-        streams.over = true;
+      if (stream.size + length > streams.limit) {
+        stream.over = true;
         return kWasiNoSpace;
       }
-      streams[fd].push(memoryBytes().slice(at, at + length));
-      streams.size += length;
+      stream.pieces.push(memoryBytes().slice(at, at + length));
+      stream.size += length;
       total += length;
     }
     view.setUint32(written, total, true);
@@ -125,15 +127,16 @@ function joinBytes(pieces) {
   return all;
 }
 
-// Runs `call` with fresh streams of `limit` bytes; returns its result and
-// what it wrote to standard output.
+// Runs `call` with fresh streams of `limit` bytes each; returns its result
+// and what it wrote as the text and as the JSON.
 function collect(call, limit) {
   module.streams = newStreams(limit);
   const result = call();
   const streams = module.streams;
   module.streams = null;
-  release(...streams[2]);
-  return { result, out: joinBytes(streams[1]), over: streams.over };
+  release(...streams[2].pieces);
+  const output = (fd) => ({ out: joinBytes(streams[fd].pieces), over: streams[fd].over });
+  return { result, text: output(1), json: output(3) };
 }
 
 function cString(at) {
@@ -144,14 +147,27 @@ function cString(at) {
 }
 
 // Copies `file` into the module's memory in slices, so that no second
-// whole copy of it is held, and tells the module its name.
+// whole copy of it is held, and tells the module its name. The browser
+// reads a few slices at once: one read at a time leaves it waiting.
 async function placeFile(file) {
   const memory = module.exports.memory;
   const needed = module.fileBase + file.size - memory.buffer.byteLength;
   if (needed > 0) memory.grow(Math.ceil(needed / 65536));
-  const slice = 8 * 1024 * 1024;
-  for (let at = 0; at < file.size; at += slice) {
-    const part = new Uint8Array(await file.slice(at, at + slice).arrayBuffer());
+  const slice = 4 * 1024 * 1024;
+  const readsAhead = 4;
+  const reads = [];
+  let next = 0;
+  const readNext = () => {
+    if (next >= file.size) return;
+    const at = next;
+    reads.push(file.slice(at, at + slice).arrayBuffer().then((bytes) => ({ at, bytes })));
+    next += slice;
+  };
+  while (reads.length < readsAhead && next < file.size) readNext();
+  while (reads.length > 0) {
+    const { at, bytes } = await reads.shift();
+    readNext();
+    const part = new Uint8Array(bytes);
     memoryBytes().set(part, module.fileBase + at);
     release(part);
   }
@@ -166,10 +182,10 @@ function languageNumber(language) {
   return language === "ja" ? 1 : 0;
 }
 
-// quorbel's cuts and d88list's listing and JSON of the placed file, their
-// words in `language`, with the bytes of the file that each of the three
-// delivered to the module, and the bytes that the module's hashers took for
-// both listings.
+// quorbel's cuts and d88list's listing and JSON of the placed file, from
+// one listing pass, their words in `language`, with the bytes of the file
+// that the cuts and the listing each delivered to the module, and the bytes
+// that its hashers took.
 function examine(size, language) {
   const e = module.exports;
   let delivered = e.bytesDelivered();
@@ -189,14 +205,11 @@ function examine(size, language) {
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
   const reads = { cuts: since() };
-  // The text listing hashes the images; the JSON shows the hashes it kept.
   const hashedBefore = e.bytesHashed();
-  const text = collect(() => e.listFile(0, languageNumber(language)), outputLimit(size));
-  reads.text = since();
-  const json = collect(() => e.listFile(1, languageNumber(language)), outputLimit(size));
-  reads.json = since();
+  const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
+  reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
-  return { images, cuts, text, json, reads };
+  return { images, cuts, text, json, listed: result, reads };
 }
 
 // ---- The facts, format 1 or 2 ---------------------------------------------
@@ -508,7 +521,7 @@ async function openFile(file, several = false) {
     }
     state.result = {
       name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
-      ...takeListings(examined.text, examined.json, state.language),
+      ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
     state.range = 0;
@@ -524,7 +537,7 @@ async function openFile(file, several = false) {
 
 // The listings as the result holds them: the facts parsed from the JSON, its
 // download, and the text; the raw bytes are let go.
-function takeListings(text, json, language) {
+function takeListings(text, json, listed, language) {
   let facts = null;
   let jsonUrl = null;
   if (!json.over) {
@@ -535,7 +548,7 @@ function takeListings(text, json, language) {
   }
   const listing = new TextDecoder().decode(text.out);
   release(text.out);
-  return { facts, jsonUrl, listing, textOver: text.over, jsonOver: json.over, listed: json.result, listedIn: language };
+  return { facts, jsonUrl, listing, textOver: text.over, jsonOver: json.over, listed, listedIn: language };
 }
 
 // The file's listings again, in `language`, where they were made in another:
@@ -545,13 +558,12 @@ function listAgain(language) {
   const r = state.result;
   if (r.listedIn === language) return;
   const e = module.exports;
-  const text = collect(() => e.listFile(0, languageNumber(language)), outputLimit(r.size));
-  const json = collect(() => e.listFile(1, languageNumber(language)), outputLimit(r.size));
+  const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(r.size));
   if (r.jsonUrl !== null) {
     URL.revokeObjectURL(r.jsonUrl);
     state.urls = state.urls.filter((url) => url !== r.jsonUrl);
   }
-  Object.assign(r, takeListings(text, json, language));
+  Object.assign(r, takeListings(text, json, result, language));
 }
 
 // Renders the result in the page's language; `fresh` for a file just

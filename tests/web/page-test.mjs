@@ -7,8 +7,9 @@
 // that the page asks the network for nothing, and that a Japanese browser
 // gets the Japanese page. On a disk of 1024 records on every track it checks
 // that the map is drawn by ranges of cylinders, within the page's bounds on
-// elements and on the renderer's memory; on the disks it lists, that a
-// listing reads at most 3 times the file plus 1 MiB; and that a name's
+// elements and on the renderer's memory; on the disks it lists, that the
+// one listing pass reads at most 3 times the file plus 1 MiB, an honest disk
+// each byte once, and hashes each image once; and that a name's
 // controls and direction marks are shown escaped. Checks that need d88list's format-2 facts are
 // skipped, saying so, while the page is built with format 1.
 //
@@ -80,29 +81,29 @@ const openPage = (locale, viewport) =>
   openPageOf(browser, pageUrl, (error) => check(false, `no script error (${error.message})`), locale, viewport);
 
 // The bytes of the file that the page's module read, counted where its
-// file backend delivers them: each listing (the text, the JSON) reads at
-// most 3 times the file plus 1 MiB, whatever the headers say, and an honest
-// disk at least once through, as its images are hashed whole.
-async function checkReads(page, file, honest) {
+// file backend delivers them. The one listing pass for the text and the
+// JSON reads at most 3 times the file plus 1 MiB, whatever the headers say,
+// and an honest disk at least once through, as its images are hashed
+// whole. Where `once` says so, it reads each byte once: at most 1.1 times
+// the file, with the disk headers that the selections read again, where a
+// pass for each view would read it twice.
+async function checkReads(page, file, honest, once = false) {
   const reads = await page.evaluate(() => state.result.reads);
   const size = fs.statSync(file).size;
   const name = path.basename(file);
-  for (const view of ["text", "json"]) {
-    check(reads[view] <= 3 * size + 1048576,
-          `${name}: the ${view} listing reads at most 3 times the file plus 1 MiB ` +
-          `(it read ${reads[view]} bytes, ${(reads[view] / size).toFixed(2)} times the file)`);
-  }
-  // The text listing hashes the images, so it reads an honest disk through.
-  if (honest) check(reads.text >= size, `${name}: the text listing reads the file through (${reads.text} bytes)`);
+  const times = (reads.listing / size).toFixed(2);
+  check(reads.listing <= 3 * size + 1048576,
+        `${name}: the listing reads at most 3 times the file plus 1 MiB (it read ${reads.listing} bytes, ${times} times the file)`);
+  if (honest) check(reads.listing >= size, `${name}: the listing reads the file through (${reads.listing} bytes)`);
+  if (once) check(reads.listing <= 1.1 * size, `${name}: the listing reads each byte once (${times} times the file)`);
   // The hashed images' extents, as far as the file holds them (bytesInFile),
-  // each once: the JSON shows the hashes that the text listing took.
+  // each once.
   const extents = await page.evaluate(() => state.result.facts.images.filter((image) => image.sha1 !== undefined)
     .reduce((sum, image) => sum + image.bytesInFile, 0));
   check(reads.hashed === extents,
         `${name}: the hashers take each hashed image's extent once (${reads.hashed} bytes of ${extents})`);
-  console.log(`${name} (${size} bytes): the cuts read ${reads.cuts} bytes, the text listing ${reads.text}, ` +
-              `the JSON ${reads.json}: ${(reads.json / size).toFixed(2)} times the file; ` +
-              `the hashers took ${reads.hashed} bytes`);
+  console.log(`${name} (${size} bytes): the cuts read ${reads.cuts} bytes, the listing ${reads.listing}: ` +
+              `${times} times the file; the hashers took ${reads.hashed} bytes`);
 }
 
 // The page's renderer process: of chromium's renderers (CDP's
@@ -207,7 +208,7 @@ const disk = (name) => path.join(disks, name);
     await downloads(page, disk(name));
   }
   await choose(page, disk("standard.d88"));
-  await checkReads(page, disk("standard.d88"), true);
+  await checkReads(page, disk("standard.d88"), true, true);
   check(await page.isHidden("#range-choice-row"), "a map of 400 cells is drawn whole, with no choice of cylinders");
 
   // Images that overlap: 16 of them span nearly the whole file. Their
@@ -421,7 +422,7 @@ const disk = (name) => path.join(disks, name);
   check((await page.textContent("#images summary")).startsWith("64 disk images"), "the chain's list says how many");
   check(await page.locator("#image-choice option").count() === 64, "each image of the chain can be shown");
   await downloads(page, disk("chain-64.d88"));
-  await checkReads(page, disk("chain-64.d88"), true);
+  await checkReads(page, disk("chain-64.d88"), true, true);
   await page.selectOption("#image-choice", "63");
   check(await page.locator("#map .cell.run").count() === 0, "only image 0 shows the runs");
   // The script's heap and the module's memory, which holds the file.
@@ -482,7 +483,7 @@ const disk = (name) => path.join(disks, name);
               `bound +${mib(bound)}; ${elements} elements`);
   check(after - before <= bound, "the renderer grows by at most 3 times the file plus 32 MiB");
   check(elements <= 60000, `the page has at most 60,000 elements (${elements})`);
-  await checkReads(page, file, true);
+  await checkReads(page, file, true, true);
 
   // The ranges: whole cylinders, at most 8,192 cells each, chosen from a labelled list.
   check(await page.locator("#map .cell").count() === 8192, "the map draws 8,192 cells: cylinders 0 to 3");
