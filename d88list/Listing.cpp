@@ -237,13 +237,13 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept) {
+                     Output& err, KeptHashes& kept, std::int32_t ownImage) {
     const std::int64_t size = reader.getFileSize();
     TextView text(textOut);
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, nullptr, -1, textLane, jsonLane);
+    return list(reader, path, err, &kept, nullptr, ownImage, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {

@@ -65,8 +65,9 @@ class KeptHashes {
 // each image hashed as for one listing; each output is what listFile gives
 // for its view, within its own bound, and one that can no longer be written
 // leaves the other going. The hashes of an image that `kept` holds are taken
-// from there, and those computed are kept there.
+// from there, and those computed are kept there. `ownImage` is as for
+// listFile.
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept);
+                     Output& err, KeptHashes& kept, std::int32_t ownImage = -1);
 
 }  // namespace d88list

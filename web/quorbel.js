@@ -195,15 +195,7 @@ function examine(size, language) {
     return delivered - before;
   };
   const images = e.openFile(module.fileBase, size);
-  const cuts = [];
-  e.startCuts();
-  for (let row = 0; row < e.cutRows(); ++row) {
-    const action = e.cutRow(row);
-    const name = cString(e.cutName(row));
-    const at = e.cutBytes(row);
-    // The bytes of a written file are taken at once: the next cut reuses the buffer.
-    cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
-  }
+  const cuts = runCuts(-1);
   const reads = { cuts: since() };
   const { parts, tail } = readParts();
   reads.parts = since();
@@ -212,6 +204,31 @@ function examine(size, language) {
   reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
   return { images, cuts, parts, tail, text, json, listed: result, reads };
+}
+
+// quorbel's cuts of the placed file, for `image` -1, or of image `image`'s
+// file of its own, as quorbel NAME.N.EXT cuts it; null where that image
+// cannot be opened.
+function runCuts(image) {
+  const e = module.exports;
+  if (e.startCuts(image) === -1 && image >= 0) return null;
+  const cuts = [];
+  for (let row = 0; row < e.cutRows(); ++row) {
+    const action = e.cutRow(row);
+    const name = cString(e.cutName(row));
+    const at = e.cutBytes(row);
+    // The bytes of a written file are taken at once: the next cut reuses the buffer.
+    cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
+  }
+  return cuts;
+}
+
+// The cuts' downloads, made once; the raw bytes are let go.
+function cutUrls(cuts) {
+  for (const cut of cuts) {
+    cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
+    cut.bytes = null;
+  }
 }
 
 // What becomes of each image, as d88split decides it (the module's kinds in order).
@@ -325,6 +342,10 @@ const words = {
     listingFailed: "A read of the file failed while it was listed.",
     fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+    cutChoice: "Cuts of",
+    cutsOfFile: (name) => `the whole file, as quorbel ${name} cuts it (image 0)`,
+    cutsOfImage: (i, part) => `image ${i} as a file of its own: quorbel ${part}`,
+    cutsIntroOf: (i, part) => `From image ${i} as the file of its own that d88split writes, ${part}, sectors R 1 to 5 on each side: what quorbel ${part} writes, as d88list --image ${i} says.`,
     verdicts: { complete: "complete", incomplete: "incomplete", "not written": "not written" },
     details: "Details",
     download: (name) => `Download ${name}`,
@@ -397,6 +418,10 @@ const words = {
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
+    cutChoice: "切り出すもの",
+    cutsOfFile: (name) => `ファイル全体 (quorbel ${name} と同じく、ディスクイメージ 0 から)`,
+    cutsOfImage: (i, part) => `単独のファイルにしたディスクイメージ ${i}: quorbel ${part}`,
+    cutsIntroOf: (i, part) => `d88split が書き出す単独のファイル ${part} にしたディスクイメージ ${i} の、各面のセクタ R 1 ～ 5 から切り出します。quorbel ${part} が書き出すものと同じで、d88list --image ${i} の結果と一致します。`,
     verdicts: { complete: "書き出します（完全）", incomplete: "書き出します（不完全）", "not written": "書き出しません" },
     details: "詳細",
     download: (name) => `${name} をダウンロード`,
@@ -543,11 +568,8 @@ async function openFile(file, several = false) {
     }
     await placeFile(file);
     const examined = examine(file.size, state.language);
-    // The downloads are made once for the file; the raw bytes are let go.
-    for (const cut of examined.cuts) {
-      cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
-      cut.bytes = null;
-    }
+    // The downloads are made once for the file.
+    cutUrls(examined.cuts);
     // A part's download is the chosen file's own bytes, sliced, not copied:
     // the bytes the module read, and hashed.
     for (const part of examined.parts) {
@@ -555,7 +577,7 @@ async function openFile(file, several = false) {
     }
     state.result = {
       name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
-      parts: examined.parts, tail: examined.tail,
+      parts: examined.parts, tail: examined.tail, cutView: null,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
@@ -591,6 +613,10 @@ function takeListings(text, json, listed, language) {
 // anew. The cuts and the image hashes are kept.
 function listAgain(language) {
   const r = state.result;
+  if (r.cutView && r.cutView.listedIn !== language) {
+    r.cutView.facts = imageFacts(r.cutView.image, language);
+    r.cutView.listedIn = language;
+  }
   if (r.listedIn === language) return;
   const e = module.exports;
   const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(r.size));
@@ -599,6 +625,52 @@ function listAgain(language) {
     state.urls = state.urls.filter((url) => url !== r.jsonUrl);
   }
   Object.assign(r, takeListings(text, json, result, language));
+}
+
+// The facts of image `image` as a file of its own, as d88list --image N
+// --json gives them, in `language`; null where the listing is too long for
+// the page or the image cannot be listed.
+function imageFacts(image, language) {
+  const e = module.exports;
+  const { result, json } = collect(() => e.listImage(languageNumber(language), image), outputLimit(state.result.size));
+  if (json.over || result < 0) {
+    release(json.out);
+    return null;
+  }
+  const facts = normalize(JSON.parse(new TextDecoder().decode(json.out)));
+  release(json.out);
+  return facts;
+}
+
+// Shows the cuts of image `image` as a file of its own, or of the whole
+// file for -1; the map shows that image, with the runs of those cuts.
+function chooseCuts(image) {
+  const r = state.result;
+  if (r.cutView) {
+    const old = new Set(r.cutView.cuts.map((cut) => cut.url).filter((url) => url !== null));
+    for (const url of old) URL.revokeObjectURL(url);
+    state.urls = state.urls.filter((url) => !old.has(url));
+    r.cutView = null;
+  }
+  if (image >= 0) {
+    const cuts = runCuts(image);
+    if (cuts !== null) {
+      cutUrls(cuts);
+      r.cutView = { image, cuts, facts: imageFacts(image, state.language), listedIn: state.language };
+    }
+  }
+  state.image = r.cutView ? image : 0;
+  state.range = 0;
+  state.focus = null;
+  renderCuts();
+  renderMap();
+}
+
+// The cuts shown: of the whole file, or of the image chosen as a file of its own.
+function cutsShown() {
+  const r = state.result;
+  if (r.cutView) return { ...r.cutView, part: r.parts[r.cutView.image] };
+  return { image: -1, cuts: r.cuts, facts: r.facts, listedIn: r.listedIn, part: null };
 }
 
 // Renders the result in the page's language; `fresh` for a file just
@@ -660,14 +732,15 @@ function render(fresh) {
 }
 
 function cutFacts(name) {
-  const facts = state.result.facts;
+  const facts = cutsShown().facts;
   return facts ? facts.cuts.find((cut) => cut.output === name) ?? null : null;
 }
 
-// The sector record at which `stop` happened, from image 0's track: the
-// first of its ID, as the lookup finds it; null when the facts hold none.
+// The sector record at which `stop` happened, from image 0's track of the
+// cuts shown: the first of its ID, as the lookup finds it; null when the
+// facts hold none.
 function stopRecord(stop) {
-  const image = state.result.facts.images[0];
+  const image = cutsShown().facts.images[0];
   const track = image && image.tracks.find((candidate) => candidate.index === stop.track);
   if (!track) return null;
   const [c, h, r, n] = stop.sector;
@@ -757,15 +830,25 @@ function renderCuts() {
   const w = t();
   const list = $("cuts");
   list.replaceChildren();
-  $("cuts-intro").textContent = w.cutsIntro;
+  const view = cutsShown();
+  // The choice of what is cut, for a chain: the whole file, as quorbel cuts
+  // it, or any image that d88split writes, as quorbel cuts its file.
+  const choice = $("cut-choice");
+  choice.replaceChildren(element("option", { value: "-1", text: w.cutsOfFile(shown(r.name)) }));
+  for (const part of r.parts.filter((candidate) => candidate.kind === "part")) {
+    choice.append(element("option", { value: String(part.image), text: w.cutsOfImage(part.image, shown(part.name)) }));
+  }
+  choice.value = String(view.image);
+  $("cut-choice-row").hidden = r.parts.length < 2;
+  $("cuts-intro").textContent = view.part ? w.cutsIntroOf(view.image, shown(view.part.name)) : w.cutsIntro;
   // d88list's summary line, in its own words, above the boxes.
   const summary = $("cuts-summary");
-  const said = r.facts && r.facts.summary;
+  const said = view.facts && view.facts.summary;
   summary.hidden = !said;
   summary.textContent = said || "";
-  summary.lang = r.listedIn;
-  const image0 = r.facts && r.facts.images[0];
-  for (const cut of r.cuts) {
+  summary.lang = view.listedIn;
+  const image0 = view.facts && view.facts.images[0];
+  for (const cut of view.cuts) {
     const facts = cutFacts(cut.name);
     const written = cut.action === 0;
     // The verdict as d88list decides it; from quorbel's action alone where the facts have none.
@@ -1056,7 +1139,10 @@ function drawRange() {
   }
   const range = state.ranges[state.range];
   const label = `${w.mapHeading}: ${image.index}` + (state.ranges.length > 1 ? `, ${rangeText(range)}` : "");
-  box.append(drawMap(image, range.cylinders, state.image === 0 ? runSectors(facts) : new Map(), label));
+  // The runs of the cuts shown, on the image they are cut from.
+  const view = cutsShown();
+  const runs = state.image === Math.max(view.image, 0) && view.facts ? runSectors(view.facts) : new Map();
+  box.append(drawMap(image, range.cylinders, runs, label));
 }
 
 // One row per cylinder of `cylinders`, head 0 then head 1 beside it; each
@@ -1218,6 +1304,7 @@ function start() {
     state.focus = null;
     renderMap();
   });
+  $("cut-choice").addEventListener("change", (event) => chooseCuts(Number(event.target.value)));
   $("range-choice").addEventListener("change", (event) => {
     state.range = Number(event.target.value);
     state.focus = null;

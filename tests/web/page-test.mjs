@@ -14,7 +14,9 @@
 // skipped, saying so, while the page is built with format 1. Each image of
 // a chain gets a download of its own file that is native d88split's, whose
 // SHA-1 is the image's; an image d88split does not write gets its reason.
-// d88split and d88list are taken from beside QUORBEL.
+// Choosing an image for the cuts gives d88list --image N's facts and what
+// quorbel writes of its part. d88split and d88list are taken from beside
+// QUORBEL.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
 import { execFileSync } from "node:child_process";
@@ -477,6 +479,9 @@ const disk = (name) => path.join(disks, name);
     const name = path.basename(file);
     const native = nativeParts(file);
     const facts = await jsonFacts(page);
+    // A long chain's parts fold away behind their count.
+    const folded = page.locator("details.parts-box:not([open]) summary");
+    if (await folded.count() === 1) await folded.click();
     const links = page.locator("#parts a[download]");
     const count = await links.count();
     check(count === Object.keys(native).length, `${name}: a download for each part d88split writes (${count})`);
@@ -500,6 +505,8 @@ const disk = (name) => path.join(disks, name);
   };
 
   await choose(page, disk("chain-parts.d88"));
+  check((await page.textContent("details.parts-box summary")) === "Each of the 64 images as a file of its own",
+        "a long chain's parts fold away behind their count");
   await partDownloads(disk("chain-parts.d88"));
   const partText = (image) => page.textContent(`#parts li[data-part='${image}']`);
   check((await partText(2)) === "image 2: not written: its header is all zero bytes",
@@ -523,6 +530,42 @@ const disk = (name) => path.join(disks, name);
         `warning: the image is cut short by the end of the file: its file holds ${held.toLocaleString("en-US")} of its ${extent.toLocaleString("en-US")} bytes`,
         "a cut-short image's download carries the warning");
   check(await page.locator("#parts li[data-part='0'] .warning").count() === 0, "a whole image's download carries none");
+
+  // The cuts of image 1 as a file of its own: what quorbel writes of its
+  // part, with the facts that d88list --image 1 gives.
+  const chain = disk("chain-parts.d88");
+  const d88list = path.join(path.dirname(path.resolve(quorbel)), "d88list");
+  await choose(page, chain);
+  check(await page.isVisible("#cut-choice-row") && (await page.textContent("label[for='cut-choice']")) === "Cuts of",
+        "a chain has a labelled choice of what is cut");
+  check(await page.inputValue("#cut-choice") === "-1" &&
+        (await page.textContent("#cut-choice option:checked")) === "the whole file, as quorbel chain-parts.d88 cuts it (image 0)",
+        "the cuts are the whole file's at first, and say so");
+  check(await page.locator("#cut-choice option").count() === 3, "the whole file and each of the two parts can be cut");
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "complete", "the whole file's OP is complete");
+  const own = JSON.parse(execFileSync(d88list, ["--json", "--image", "1", path.resolve(chain)], { encoding: "utf8" }));
+  await page.selectOption("#cut-choice", "1");
+  check((await page.textContent("#cuts-intro")).includes("what quorbel chain-parts.1.d88 writes, as d88list --image 1 says"),
+        "the page says which cuts it shows");
+  for (const cut of own.cuts) {
+    const box = `#cuts [data-cut='${cut.output}']`;
+    check(await page.getAttribute(box, "data-verdict") === cut.verdict.replace(" ", "-"),
+          `image 1's ${cut.output} is ${cut.verdict}, as d88list --image 1 says`);
+    check((await page.textContent(box)).includes(cut.verdictText), `image 1's ${cut.output} says d88list's words`);
+  }
+  check(own.cuts.some((cut) => cut.verdict === "not written"), "image 1 cuts otherwise than the whole file");
+  check((await page.textContent("#cuts-summary")) === own.summary, "the summary line is d88list --image 1's");
+  // The cuts' downloads are what quorbel writes from d88split's part.
+  const part = path.join(work, "chain-parts.1.d88");
+  fs.writeFileSync(part, nativeParts(chain)["chain-parts.1.d88"]);
+  await downloads(page, part);
+  check(await page.inputValue("#image-choice") === "1" && await page.locator("#map .cell.run").count() > 0,
+        "the map shows image 1, with the runs of its cuts");
+  await page.selectOption("#cut-choice", "-1");
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "complete" &&
+        (await page.textContent("#cuts-intro")) === "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+        "the whole file's cuts come back");
+  await downloads(page, chain);
 
   // A file of one image offers no parts: the cuts' downloads are its own.
   await choose(page, disk("standard.d88"));
@@ -668,6 +711,14 @@ for (const locale of ["en-US", "ja-JP"]) {
             "the data SHA-1 is named as the Japanese man page names it");
     }
   }
+  // The cuts of an image as a file of its own, in Japanese.
+  await choose(page, disk("chain-parts.d88"));
+  await page.selectOption("#cut-choice", "1");
+  const ownImage = await englishShown();
+  check(ownImage.length === 0, "the cuts of image 1 as a file of its own are said in Japanese" +
+        (ownImage.length ? ` (English: ${ownImage.join(" | ")})` : ""));
+  check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "image 1's OP is not written, in Japanese");
+  await choose(page, disk("op-missing.d88"));
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
