@@ -523,11 +523,10 @@ const disk = (name) => path.join(disks, name);
 
   await choose(page, disk("chain-short.d88"));
   await partDownloads(disk("chain-short.d88"));
-  const shortSize = fs.statSync(disk("chain-short.d88")).size;
-  const extent = await page.evaluate(() => state.result.parts[1].extent);
-  const held = shortSize - (await page.evaluate(() => state.result.parts[1].offset));
-  check((await page.textContent("#parts li[data-part='1'] .warning")) ===
-        `warning: the image is cut short by the end of the file: its file holds ${held.toLocaleString("en-US")} of its ${extent.toLocaleString("en-US")} bytes`,
+  // Image 1, a standard disk of 416,688 bytes, lacks its last 1000.
+  const warning = page.locator("#parts li[data-part='1'] .warning");
+  check(await warning.count() === 1 && (await warning.textContent()) ===
+        "warning: the image is cut short by the end of the file: its file holds 415,688 of its 416,688 bytes",
         "a cut-short image's download carries the warning");
   check(await page.locator("#parts li[data-part='0'] .warning").count() === 0, "a whole image's download carries none");
 
