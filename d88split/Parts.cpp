@@ -41,7 +41,8 @@ Image examineImage(D88Reader& reader, std::int32_t index) {
     bool zero = true;
     for (std::int32_t k = 0; k < kDiskHeaderSize && zero; ++k) zero = header[k] == 0;
     image.kind = zero ? ImageKind::kZeroHeader : ImageKind::kPart;
-    // A file whose length is not known holds what the copy finds.
+    // The file's end cuts an image short; where its length is not known,
+    // the copy finds out.
     const std::int64_t size = reader.getFileSize();
     const std::int64_t left = size - image.offset;
     image.inFile = size < 0 || left > image.extent ? image.extent : left;

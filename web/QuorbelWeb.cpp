@@ -126,6 +126,9 @@ const d88split::Image* partAt(int image) {
 
 // What becomes of image `image`: its d88split::ImageKind as a number (kPart
 // 0, kRepeat 1, kZeroHeader 2, kHeaderGone 3, kReadError 4), or -1.
+static_assert(static_cast<int>(d88split::ImageKind::kPart) == 0 &&
+                  static_cast<int>(d88split::ImageKind::kReadError) == 4,
+              "the script names the kinds by these numbers");
 QUORBEL_EXPORT(partKind) int partKind(int image) {
     const d88split::Image* part = partAt(image);
     return part != nullptr ? static_cast<int>(part->kind) : -1;

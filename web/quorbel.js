@@ -632,7 +632,9 @@ function listAgain(language) {
 // the page or the image cannot be listed.
 function imageFacts(image, language) {
   const e = module.exports;
-  const { result, json } = collect(() => e.listImage(languageNumber(language), image), outputLimit(state.result.size));
+  const { result, text, json } = collect(() => e.listImage(languageNumber(language), image), outputLimit(state.result.size));
+  // The page shows the whole file's text listing, not this one.
+  release(text.out);
   if (json.over || result < 0) {
     release(json.out);
     return null;
@@ -936,7 +938,11 @@ function renderImages() {
   const box = $("images");
   box.replaceChildren();
   const facts = r.facts;
-  if (!facts || facts.images.length === 0) return;
+  // The parts are d88split's, whatever the listing holds.
+  if (!facts || facts.images.length === 0) {
+    renderParts(box);
+    return;
+  }
   const table = element("table");
   const head = element("tr");
   for (const column of w.imageColumns) head.append(element("th", { scope: "col", text: column }));
