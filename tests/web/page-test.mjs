@@ -717,6 +717,12 @@ for (const locale of ["en-US", "ja-JP"]) {
   check(ownImage.length === 0, "the cuts of image 1 as a file of its own are said in Japanese" +
         (ownImage.length ? ` (English: ${ownImage.join(" | ")})` : ""));
   check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "image 1's OP is not written, in Japanese");
+  // A switch lists image 1 again in the other language, and keeps it chosen.
+  await page.click("button[data-lang='en']");
+  check(await page.inputValue("#cut-choice") === "1" && (await page.textContent("#cuts [data-cut='OP']")).includes("OP: not written") &&
+        (await page.textContent("#cuts-intro")).startsWith("From image 1 as the file of its own"),
+        "the cuts of image 1 follow a switch to English");
+  await page.click("button[data-lang='ja']");
   await choose(page, disk("op-missing.d88"));
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
