@@ -86,9 +86,14 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
     reads.begin(reader, reader.getFileSize());
     gatherFile(reader, path, file);
     takeFileError(reader, fileError);
-    const bool wholeHashing =
-        catalogues != nullptr && file.imageCount > 1 && wholeHasher.begin(reader);
+    const bool wholeWanted = catalogues != nullptr && file.imageCount > 1;
+    const ImageHashes* keptWhole =
+        wholeWanted && kept != nullptr ? kept->findWhole(reader.getFileSize()) : nullptr;
+    const bool wholeHashing = wholeWanted && keptWhole == nullptr && wholeHasher.begin(reader);
     if (wholeHashing) reads.follow(&wholeHasher);
+    // The whole file's hasher takes what the image hashers take: while it
+    // runs, no image's kept hashes stand in for its bytes.
+    const KeptHashes* keptImages = wholeHashing ? nullptr : kept;
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
     each([&](auto& lane) {
@@ -118,7 +123,7 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
         });
         if (image.sameAs >= 0 || !image.readable) continue;
         const ImageHashes* keptHashes =
-            kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
+            keptImages != nullptr && image.overlaps < 0 ? keptImages->find(image) : nullptr;
         const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
         if (hashing) {
             hasher.follow(wholeHashing ? &wholeHasher : nullptr);
@@ -182,9 +187,14 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
         }
         reads.follow(nullptr);
         takeFileError(reader, fileError);
-        if (file.wholeHashed)
-            file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
+        if (file.wholeHashed && kept != nullptr && fileError == 0)
+            kept->keepWhole(reader.getFileSize(), file.wholeHashes);
+    } else if (keptWhole != nullptr) {
+        file.wholeHashes = *keptWhole;
+        file.wholeHashed = true;
     }
+    if (file.wholeHashed)
+        file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
     reads.end();
     each([&](auto& lane) {
         // The stop is the last of the file's remarks, in this view alone.
@@ -236,17 +246,26 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept) {
+                     Output& err, KeptHashes& kept, const catalog::CatalogSet* catalogues) {
     const std::int64_t size = reader.getFileSize();
     TextView text(textOut);
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, nullptr, textLane, jsonLane);
+    return list(reader, path, err, &kept, catalogues, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {
     for (Kept& entry : images_) entry.kept = false;
+    whole_.kept = false;
+}
+
+const ImageHashes* KeptHashes::findWhole(std::int64_t fileSize) const {
+    return whole_.kept && whole_.bytesInFile == fileSize ? &whole_.hashes : nullptr;
+}
+
+void KeptHashes::keepWhole(std::int64_t fileSize, const ImageHashes& hashes) {
+    whole_ = {true, 0, fileSize, fileSize, hashes};
 }
 
 const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {

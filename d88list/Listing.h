@@ -46,6 +46,9 @@ class KeptHashes {
     const ImageHashes* find(const ImageFacts& image) const;
     // Keeps the hashes of `image`, which has been hashed.
     void keep(const ImageFacts& image);
+    // The whole file's hashes, kept for a file of `fileSize` bytes, or nullptr.
+    const ImageHashes* findWhole(std::int64_t fileSize) const;
+    void keepWhole(std::int64_t fileSize, const ImageHashes& hashes);
 
   private:
     struct Kept {
@@ -54,6 +57,7 @@ class KeptHashes {
         ImageHashes hashes;
     };
     Kept images_[d88::kMaxImages] = {};
+    Kept whole_ = {};
 };
 
 // Lists the file once as text to `textOut` and as the JSON document to
@@ -62,8 +66,11 @@ class KeptHashes {
 // each image hashed as for one listing; each output is what listFile gives
 // for its view, within its own bound, and one that can no longer be written
 // leaves the other going. The hashes of an image that `kept` holds are taken
-// from there, and those computed are kept there.
+// from there, and those computed are kept there. With `catalogues`, the
+// images and the whole file are matched as listFile matches them; the whole
+// file's hashes are kept too.
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept);
+                     Output& err, KeptHashes& kept,
+                     const catalog::CatalogSet* catalogues = nullptr);
 
 }  // namespace d88list

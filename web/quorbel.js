@@ -21,7 +21,9 @@ const kWasiBadDescriptor = 8;
 const kWasiNoSpace = 51;
 const kWasiSeekOnPipe = 70;
 
-const module = { exports: null, fileBase: 0, streams: null };
+// `baseMemory` is the module's memory at its start, its static storage and
+// stack; `fileAt` the place it gave for the file read last.
+const module = { exports: null, baseMemory: 0, fileAt: 0, streams: null };
 
 function memoryBytes() {
   return new Uint8Array(module.exports.memory.buffer);
@@ -77,9 +79,7 @@ async function loadModule() {
   const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasi });
   module.exports = instance.exports;
   module.exports._initialize();
-  // The module allocates nothing: the memory past its static storage and
-  // stack is the file's.
-  module.fileBase = module.exports.memory.buffer.byteLength;
+  module.baseMemory = module.exports.memory.buffer.byteLength;
   loadPhrases();
 }
 
@@ -146,13 +146,14 @@ function cString(at) {
   return new TextDecoder().decode(bytes.subarray(at, end));
 }
 
-// Copies `file` into the module's memory in slices, so that no second
-// whole copy of it is held, and tells the module its name. The browser
-// reads a few slices at once: one read at a time leaves it waiting.
+// Copies `file` into the place the module gives for it, in slices, so that
+// no second whole copy of it is held, and tells the module its name. The
+// browser reads a few slices at once: one read at a time leaves it waiting.
+// The module owns its memory: the script writes nowhere else.
 async function placeFile(file) {
-  const memory = module.exports.memory;
-  const needed = module.fileBase + file.size - memory.buffer.byteLength;
-  if (needed > 0) memory.grow(Math.ceil(needed / 65536));
+  const at = module.exports.fileBuffer(file.size);
+  if (at === 0) throw new Error(t().noMemory);
+  module.fileAt = at;
   const slice = 4 * 1024 * 1024;
   const readsAhead = 4;
   const reads = [];
@@ -168,7 +169,7 @@ async function placeFile(file) {
     const { at, bytes } = await reads.shift();
     readNext();
     const part = new Uint8Array(bytes);
-    memoryBytes().set(part, module.fileBase + at);
+    memoryBytes().set(part, module.fileAt + at);
     release(part);
   }
   const name = memoryBytes().subarray(module.exports.nameBuffer(),
@@ -194,7 +195,7 @@ function examine(size, language) {
     delivered = e.bytesDelivered();
     return delivered - before;
   };
-  const images = e.openFile(module.fileBase, size);
+  const images = e.openFile(module.fileAt, size);
   const cuts = [];
   e.startCuts();
   for (let row = 0; row < e.cutRows(); ++row) {
@@ -209,7 +210,40 @@ function examine(size, language) {
   const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
   reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
-  return { images, cuts, text, json, listed: result, reads };
+  const catalogues = { count: e.catalogueCount(), disks: e.catalogueDisks() };
+  return { images, cuts, text, json, listed: result, reads, catalogues };
+}
+
+// Whether `file` is a catalogue rather than a disk, by its first bytes, as
+// the module's catalogue library tells them.
+async function isCatalogue(file) {
+  const head = new Uint8Array(await file.slice(0, 4096).arrayBuffer());
+  const at = module.exports.fileBuffer(head.length);
+  if (at === 0) throw new Error(t().noMemory);
+  memoryBytes().set(head, at);
+  return module.exports.isCatalogue(at, head.length) === 1;
+}
+
+// Loads `file` as a catalogue; returns what the page says of it: its name,
+// and either the disks it lists or why it did not load, in both languages.
+async function loadCatalogue(file) {
+  const e = module.exports;
+  const disksBefore = e.catalogueDisks();
+  let loaded = false;
+  if (file.size <= kFileLimit) {
+    await placeFile(file);
+    loaded = e.loadCatalogue(file.size) === 1;
+  }
+  const said = { name: file.name, loaded, disks: e.catalogueDisks() - disksBefore, error: null, size: file.size };
+  if (!loaded && file.size > kFileLimit) said.tooBig = true;
+  else if (!loaded) {
+    said.error = {};
+    for (const language of ["en", "ja"]) {
+      const { text } = collect(() => e.catalogueErrorText(languageNumber(language)), 65536);
+      said.error[language] = new TextDecoder().decode(text.out);
+    }
+  }
+  return said;
 }
 
 // ---- The facts, format 1 or 2 ---------------------------------------------
@@ -226,6 +260,7 @@ function normalize(doc) {
     layout: image.layout ?? null,
     remarks: image.remarks || [],
     cutShort: image.cutShort ?? false,
+    catalogue: image.catalogue ?? null,
     tracks: (image.tracks || []).map((track) => ({
       ...track,
       absent: track.absent === true,
@@ -253,6 +288,7 @@ function normalize(doc) {
     fileSize: doc.fileSize ?? null,
     looksLikeD88: typeof doc.looksLikeD88 === "boolean" ? doc.looksLikeD88 : null,
     remarks: doc.remarks || [],
+    catalogue: doc.catalogue ?? null,
     images,
     cuts,
     errors: doc.errors || [],
@@ -276,8 +312,14 @@ const words = {
   en: {
     subtitle: "cuts OP, CB and ED out of a D88 disk image",
     chooseHeading: "Choose a disk image",
-    chooseText: "Choose a D88 file (.d88, .d77, .d68, .88d), or drop one anywhere on this page. The file stays on this computer: nothing is sent anywhere.",
-    chooseButton: "Choose a file…",
+    chooseText: "Choose a D88 file (.d88, .d77, .d68, .88d), or drop one anywhere on this page. A catalogue of known disks (a software list, an XML datafile or a clrmamepro file) chosen or dropped with it, or before, names each disk it lists. The files stay on this computer: nothing is sent anywhere.",
+    chooseButton: "Choose files…",
+    cataloguesHeading: "Catalogues",
+    catalogueLoaded: (name, disks) => `${name}: ${disks === "1" ? "1 disk" : `${disks} disks`}, matched against each disk read from now on.`,
+    catalogueTooBig: (name, size) => `${name} is ${size} bytes, more than the 1 GiB this page reads.`,
+    readingCatalogue: (name) => `Reading the catalogue ${name}…`,
+    cataloguesReady: "The catalogues are loaded: choose a disk, or drop one onto the page.",
+    noMemory: "the page has no more memory for it",
     fileHeading: "The file",
     cutsHeading: "What quorbel does",
     imagesHeading: "Disk images",
@@ -343,8 +385,14 @@ const words = {
   ja: {
     subtitle: "D88 ディスクイメージから OP、CB、ED を切り出します",
     chooseHeading: "ディスクイメージを選ぶ",
-    chooseText: "D88 ファイル (.d88、.d77、.d68、.88d) を選ぶか、このページのどこかにドロップしてください。ファイルはこのコンピュータから出ません。どこにも送信しません。",
+    chooseText: "D88 ファイル (.d88、.d77、.d68、.88d) を選ぶか、このページのどこかにドロップしてください。既知のディスクのカタログ (ソフトウェアリスト、XML の datafile、clrmamepro のファイル) を一緒に、または先に選ぶかドロップすると、そこに載っているディスクの名前を示します。ファイルはこのコンピュータから出ません。どこにも送信しません。",
     chooseButton: "ファイルを選ぶ…",
+    cataloguesHeading: "カタログ",
+    catalogueLoaded: (name, disks) => `${name}: ディスク ${disks} 枚。これから読む各ディスクと照合します。`,
+    catalogueTooBig: (name, size) => `${name} は ${size} バイトで、このページで読める 1 GiB を超えています。`,
+    readingCatalogue: (name) => `カタログ ${name} を読んでいます…`,
+    cataloguesReady: "カタログを読み込みました。ディスクを選ぶか、ページにドロップしてください。",
+    noMemory: "このページのメモリが足りません",
     fileHeading: "ファイル",
     cutsHeading: "quorbel の動作",
     imagesHeading: "ディスクイメージ",
@@ -442,7 +490,9 @@ function number(value) {
 
 // `image` and `range` say what the map shows, `ranges` the image's ranges of
 // cylinders, `focus` the map's cell that takes the focus.
-const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false };
+// `catalogues` is what the page says of each catalogue chosen, in order.
+const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false,
+                catalogues: [] };
 const $ = (id) => document.getElementById(id);
 
 function t() {
@@ -476,6 +526,7 @@ function setLanguage(language) {
     button.setAttribute("aria-pressed", String(button.dataset.lang === language));
   }
   document.title = `quorbel: ${words[language].subtitle}`;
+  renderCatalogues();
   // Only what is shown is drawn again: the map's range, not the whole image.
   if (state.result) {
     const before = state.result.listedIn;
@@ -499,7 +550,6 @@ function blobUrl(pieces, type) {
 // Reads `file` and shows what quorbel and d88list make of it; `several`
 // says that more files were given, of which this is the first.
 async function openFile(file, several = false) {
-  if (state.busy) return;
   state.busy = true;
   revokeUrls();
   state.result = null;
@@ -520,7 +570,8 @@ async function openFile(file, several = false) {
       cut.bytes = null;
     }
     state.result = {
-      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      file, name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      catalogues: examined.catalogues,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
@@ -533,6 +584,117 @@ async function openFile(file, several = false) {
   } finally {
     state.busy = false;
   }
+}
+
+// Takes the files chosen or dropped together: the catalogues among them,
+// told from disks by their content, are loaded first, then the first disk
+// is read with them. Catalogues alone list the disk shown again, so that it
+// is matched against them too.
+async function takeFiles(list) {
+  if (state.busy) return;
+  const files = Array.from(list || []);
+  if (files.length === 0) {
+    say(t().notAFile, true);
+    return;
+  }
+  state.busy = true;
+  const disks = [];
+  let loaded = false;
+  let failed = null;
+  try {
+    for (const file of files) {
+      if (file.size === 0 || file.size > kFileLimit || !(await isCatalogue(file))) {
+        disks.push(file);
+        continue;
+      }
+      say(t().readingCatalogue(shown(file.name)));
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const said = await loadCatalogue(file);
+      state.catalogues.push(said);
+      loaded = loaded || said.loaded;
+      if (!said.loaded) failed = said;
+    }
+  } catch (error) {
+    failed = { name: files[0].name, why: error && error.message ? error.message : String(error) };
+  } finally {
+    state.busy = false;
+  }
+  renderCatalogues();
+  if (disks.length > 0) {
+    await openFile(disks[0], disks.length > 1);
+  } else if (loaded && state.result) {
+    await openFile(state.result.file, state.result.several);
+  } else if (failed && failed.why) {
+    say(t().unreadable(shown(failed.name), shown(failed.why)), true);
+  } else if (failed) {
+    say(catalogueSaid(failed), true);
+  } else {
+    say(t().cataloguesReady);
+  }
+  // A catalogue that failed is said after the disk's own message too.
+  if (failed && !failed.why && (disks.length > 0 || (loaded && state.result))) {
+    say(`${$("message").textContent} ${catalogueSaid(failed)}`, true);
+  }
+}
+
+// What the page says of a catalogue chosen, in its language.
+function catalogueSaid(said) {
+  if (said.loaded) return t().catalogueLoaded(shown(said.name), number(said.disks));
+  if (said.tooBig) return t().catalogueTooBig(shown(said.name), number(said.size));
+  return said.error[state.language];
+}
+
+function renderCatalogues() {
+  const box = $("catalogue-box");
+  const list = $("catalogues");
+  list.replaceChildren();
+  box.hidden = state.catalogues.length === 0;
+  for (const said of state.catalogues) {
+    list.append(element("li", { class: said.loaded ? "loaded" : "error", text: catalogueSaid(said) }));
+  }
+}
+
+// A catalogue's entry as d88list's text says it: "catalogue: "TITLE", disk
+// PART (PART ID), in LIST", with a conflict and a bad dump said.
+function catalogueEntryText(entry, conflict) {
+  let text = phrase(conflict ? "CatalogueConflictLabel" : "CatalogueLabel");
+  text += phrase("CatalogueTitle", shown(entry.description ?? entry.entry ?? ""));
+  if (entry.part !== null) {
+    text += phrase("CataloguePart", shown(entry.part));
+    if (entry.partId !== null) text += phrase("CataloguePartId", shown(entry.partId));
+  } else if (entry.rom !== null) {
+    text += phrase("CatalogueRom", shown(entry.rom));
+  }
+  if (entry.catalogue !== null) text += phrase("CatalogueIn", shown(entry.catalogue));
+  if (conflict) text += phrase("CatalogueConflict");
+  if (entry.status === "baddump") text += phrase("CatalogueBadDump");
+  if (entry.status === "nodump") text += phrase("CatalogueNoDump");
+  return text + phrase("SentenceEnd");
+}
+
+// The lines of what the catalogues say of an image or of the whole file,
+// each [kind, text]; none where they were not consulted. `counts` are the
+// catalogues and their disks, for the line of no match.
+function catalogueLines(said, counts) {
+  if (!said) return [];
+  const lines = [...said.matches.map((entry) => ["match", catalogueEntryText(entry, false)]),
+                 ...said.conflicts.map((entry) => ["conflict", catalogueEntryText(entry, true)])];
+  if (said.leftOut > 0) {
+    lines.push(["left-out", phrase("CatalogueLabel") + phrase("CatalogueLeftOut", said.leftOut) + phrase("SentenceEnd")]);
+  } else if (lines.length === 0) {
+    lines.push(["none", phrase("CatalogueLabel") + phrase("CatalogueNone") + " (" +
+      phrase(counts.count === 1 ? "CountCatalogue" : "CountCatalogues", counts.count) + phrase("ListJoin") +
+      phrase(counts.disks === 1 ? "CountDisk" : "CountDisks", counts.disks) + ")" + phrase("SentenceEnd")]);
+  }
+  return lines;
+}
+
+function catalogueList(said, counts, prefix = "") {
+  const list = element("ul", { class: "catalogue" });
+  for (const [kind, text] of catalogueLines(said, counts)) {
+    list.append(element("li", { "data-kind": kind, text: prefix + text }));
+  }
+  return list;
 }
 
 // The listings as the result holds them: the facts parsed from the JSON, its
@@ -609,6 +771,9 @@ function render(fresh) {
     for (const remark of facts.remarks) remarks.append(element("li", { text: remark, lang: r.listedIn }));
     for (const error of facts.errors) remarks.append(element("li", { text: error, lang: "en" }));
   }
+  const whole = $("file-catalogue");
+  whole.replaceChildren();
+  if (facts && facts.catalogue) whole.append(catalogueList(facts.catalogue, r.catalogues, phrase("WholeFile")));
   renderCuts();
   renderImages();
   renderMap();
@@ -811,6 +976,7 @@ function renderImages() {
       button.addEventListener("click", () => copyText(value, button));
       group.append(element("div", { class: "hash" }, element("span", { text: `${what}:` }), code, button));
     }
+    if (image.catalogue) group.append(catalogueList(image.catalogue, r.catalogues));
     box.append(group);
   }
 }
@@ -1115,11 +1281,6 @@ function moveFocus(event) {
 
 // ---- Start --------------------------------------------------------------------
 
-function firstFile(files) {
-  if (!files || files.length === 0) return null;
-  return { file: files[0], several: files.length > 1 };
-}
-
 function start() {
   const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
   setLanguage(preferred.toLowerCase().startsWith("ja") ? "ja" : "en");
@@ -1128,9 +1289,9 @@ function start() {
     button.addEventListener("click", () => setLanguage(button.dataset.lang));
   }
   $("file").addEventListener("change", (event) => {
-    const chosen = firstFile(event.target.files);
-    if (chosen) openFile(chosen.file, chosen.several);
+    const files = Array.from(event.target.files || []);
     event.target.value = "";
+    if (files.length > 0) takeFiles(files);
   });
   $("image-choice").addEventListener("change", (event) => {
     state.image = Number(event.target.value);
@@ -1156,9 +1317,7 @@ function start() {
     event.preventDefault();
     depth = 0;
     document.body.classList.remove("dragging");
-    const chosen = firstFile(event.dataTransfer && event.dataTransfer.files);
-    if (chosen) openFile(chosen.file, chosen.several);
-    else say(t().notAFile, true);
+    takeFiles(event.dataTransfer && event.dataTransfer.files);
   });
   loadModule().then(() => say(t().ready), (error) => say(t().startFailed(error.message), true));
 }
