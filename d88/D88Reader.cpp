@@ -35,6 +35,19 @@ bool D88Reader::open(const char* path) {
     }
     if (!file.open(path)) return false;
 
+    enumerate();
+    // A file that fails where it should deliver its first bytes (a
+    // directory, a pipe, which cannot read at an offset) is no file we can
+    // read, as opposed to a short one.
+    if (imageCount == 0 && file.error() != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void D88Reader::enumerate() {
+    imageCount = 0;
     std::uint8_t header[kDiskHeaderSize];
     std::int64_t offset = 0;
     while (imageCount < kMaxImages) {
@@ -45,13 +58,24 @@ bool D88Reader::open(const char* path) {
         // A chain that runs out of the 32-bit range ends here, as at a short read.
         if (offset < 0 || offset > kMaxImageOffset) break;
     }
-    // A file that fails where it should deliver its first bytes (a
-    // directory, a pipe, which cannot read at an offset) is no file we can
-    // read, as opposed to a short one.
-    if (imageCount == 0 && file.error() != 0) {
-        close();
-        return false;
-    }
+}
+
+bool D88Reader::narrowToImage(std::int32_t imageIndex) {
+    if (!file.isOpen() || imageIndex < 0 || imageIndex >= imageCount) return false;
+    std::uint8_t header[kDiskHeaderSize];
+    const std::int64_t start = imageOffsets[imageIndex];
+    if (file.readAt(start, header, kDiskHeaderSize) < kDiskHeaderSize) return false;
+    // The bytes the image spans: its diskSize, at least its header.
+    const std::int32_t size = readLe32(header + kDiskSizeOffset);
+    const std::int64_t extent = size < kDiskHeaderSize ? kDiskHeaderSize : size;
+    if (!file.narrow(start, extent)) return false;
+    enumerate();
+    // As a fresh open leaves them: nothing selected.
+    imageOffset = 0;
+    diskSize = 0;
+    mediaType = -1;
+    writeProtect = -1;
+    diskName[0] = '\0';
     return true;
 }
 

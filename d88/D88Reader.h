@@ -104,6 +104,23 @@ class D88Reader {
     // until selectImage. A null `path` closes the reader and returns true.
     bool open(const char* path);
 
+    // Makes image `imageIndex`'s extent the whole file, as d88split writes
+    // it to a file of its own: from the image's start for its diskSize (at
+    // least its header, a disk size of 0, below the header or negative
+    // spanning the header alone), cut short where the file ends. From then
+    // on every offset counts from the image's start, getFileSize gives the
+    // bytes the file holds of the extent (-1 where the file's length is
+    // unknown), no byte outside the extent is read, and the images are
+    // enumerated again inside it, as open does; nothing is selected, and
+    // the loads kept (keepLoads) are forgotten. What the
+    // reader then gives is what it gives for that file of its own, so that
+    // quorbel's cuts of image N can be told without writing it. Another
+    // call narrows inside the extent in place; open and close make the
+    // reader the whole file again. Returns false, changing nothing, when no
+    // file is open, the index is outside 0 to imageCount - 1 or the image's
+    // header cannot be read in full (getFileError tells of a failed read).
+    bool narrowToImage(std::int32_t imageIndex);
+
     // Closes the file if one is open; imageCount becomes 0, and mediaType and
     // the write-protect byte -1. The selection's other fields and the sector
     // range stay.
@@ -307,6 +324,8 @@ class D88Reader {
     }
 
   private:
+    // Counts the images of the chain from offset 0, as open does.
+    void enumerate();
     // The file position of track `trackIndex`, or -1 when it cannot be read:
     // no file, index out of range, no such track, or an offset outside the
     // image.

@@ -18,6 +18,8 @@ bool FileStream::open(const char* path) {
 
 void FileStream::close() {
     file_.close();
+    base_ = 0;
+    span_ = kNoLimit;
     position_ = 0;
     windowStart_ = 0;
     windowLength_ = 0;  // read serves nothing from a closed stream
@@ -27,6 +29,27 @@ void FileStream::close() {
     // Kept loads are of the file that was open.
     keepLoads(nullptr, 0);
     servedAgain_ = 0;
+}
+
+bool FileStream::narrow(std::int64_t base, std::int64_t span) {
+    if (!isOpen() || base < 0 || span < 0 || base > kMaxPosition || span > kMaxPosition - base) {
+        return false;
+    }
+    // Inside the part that the stream already is, never past its end.
+    if (span > span_ - base) span = span_ - base > 0 ? span_ - base : 0;
+    base_ += base;
+    span_ = span;
+    if (length_ >= 0) {
+        const std::int64_t held = length_ - base;
+        length_ = held < 0 ? 0 : held < span ? held : span;
+    }
+    position_ = 0;
+    windowStart_ = 0;
+    windowLength_ = 0;
+    pastLongSkip_ = false;
+    // Kept loads are at offsets of the part the stream was.
+    keepLoads(nullptr, 0);
+    return true;
 }
 
 // The part of read that loads the window where it does not hold the bytes.
@@ -103,7 +126,7 @@ FileStream::Holds FileStream::holdsUpTo(std::int64_t end) {
     // An empty window holds nothing, wherever its last load was tried.
     if (windowLength_ > 0 && end <= windowStart_ + windowLength_) return Holds::kYes;
     if (length_ >= 0) return end <= length_ ? Holds::kYes : Holds::kNo;
-    if (!isOpen() || end > kMaxPosition) return Holds::kNo;
+    if (!isOpen() || end > kMaxPosition || end > span_) return Holds::kNo;
     std::uint8_t last;
     bool failed;
     if (readFile(end - 1, &last, 1, Read::kOwn, failed) == 1) return Holds::kYes;
@@ -167,11 +190,13 @@ void FileStream::notify(std::int64_t offset, const std::uint8_t* bytes, std::int
 std::int32_t FileStream::readFile(std::int64_t offset, std::uint8_t* dest, std::int32_t count,
                                   Read read, bool& failed) {
     std::int32_t wanted = count;
-    if (length_ >= 0 && length_ - offset < wanted) {
-        wanted = offset < length_ ? static_cast<std::int32_t>(length_ - offset) : 0;
+    // The part's end, where the file's own is unknown or further.
+    const std::int64_t end = length_ >= 0 ? length_ : span_;
+    if (end - offset < wanted) {
+        wanted = offset < end ? static_cast<std::int32_t>(end - offset) : 0;
     }
     int error = 0;
-    const std::int32_t n = wanted > 0 ? file_.readAt(offset, dest, wanted, error) : 0;
+    const std::int32_t n = wanted > 0 ? file_.readAt(base_ + offset, dest, wanted, error) : 0;
     if (error == 0 && n < wanted && length_ >= 0) error = kFileShrank;
     if (error_ == 0) error_ = error;
     failed = error != 0;

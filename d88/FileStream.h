@@ -57,6 +57,15 @@ class FileStream {
     // Closes the file if one is open. Safe to call at any time. The error
     // stays, so that the reason of a failed open can still be asked for.
     void close();
+    // From now on the stream is the `span` bytes of the file from `base`
+    // (both 0 or more, counted in the part the stream already is): every
+    // offset counts from `base`, nothing at or past `span` is read, and
+    // length() is the bytes the file holds of the span (-1 where the file's
+    // length is unknown). The position goes back to 0, the window is
+    // emptied and the kept loads are forgotten (keepLoads again to keep). open and close make the
+    // stream the whole file again. False, changing nothing, when no file is open or the part would
+    // reach past 2^40.
+    bool narrow(std::int64_t base, std::int64_t span);
     bool isOpen() const { return file_.isOpen(); }
 
     // Moves the read position to `offset` bytes from the start of the file.
@@ -202,10 +211,13 @@ class FileStream {
     std::int64_t windowStart_ = 0;
     std::int32_t windowLength_ = 0;
     std::int64_t loadLimit_ = kNoLimit;
-    bool pastLongSkip_ = false;  // the last move was a skip of a window or more
-    bool onlyAsked_ = false;     // every load takes only the bytes asked for
-    std::int64_t length_ = -1;   // as the system gave it at open; -1: unknown
-    int lengthError_ = 0;        // why it is unknown
+    bool pastLongSkip_ = false;     // the last move was a skip of a window or more
+    bool onlyAsked_ = false;        // every load takes only the bytes asked for
+    std::int64_t length_ = -1;      // as the system gave it at open (of the part
+                                    // that narrow made); -1: unknown
+    std::int64_t base_ = 0;         // where offset 0 lies in the file
+    std::int64_t span_ = kNoLimit;  // no offset at or past it is read
+    int lengthError_ = 0;           // why it is unknown
     int error_ = 0;
     bool lastReadFailed_ = false;
     ReadObserver observer_ = nullptr;

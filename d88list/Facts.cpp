@@ -150,6 +150,7 @@ int takeFileError(D88Reader& reader, int& fileError) {
 void gatherFile(D88Reader& reader, const char* path, FileFacts& facts) {
     facts = FileFacts{};
     facts.path = path;
+    facts.ownImage = -1;
     facts.fileSize = reader.getFileSize();
     facts.sizeError = reader.getFileSizeError();
     facts.imageCount = reader.getImageCount();

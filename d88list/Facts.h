@@ -69,6 +69,10 @@ constexpr int kMaxFileRemarks = 8;
 
 struct FileFacts {
     const char* path;
+    // The image of the file at `path` that the listing takes as the whole
+    // file (d88list --image, D88Reader::narrowToImage), as d88split writes
+    // it; -1 for the whole file.
+    std::int32_t ownImage;
     std::int64_t fileSize;  // as the system told it at open; -1 when it could not tell
     int sizeError;          // why it could not (an errno value); 0 when it could
     std::int32_t imageCount;

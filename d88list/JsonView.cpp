@@ -227,6 +227,10 @@ void putCut(JsonWriter& json, const CutFacts& cut) {
 
 }  // namespace
 
+void putCatalogueJson(JsonWriter& json, const CatalogueFacts& facts) {
+    putCatalogue(json, facts);
+}
+
 void JsonView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
                      const Layout& layout) {
     json_.beginObject();
@@ -241,6 +245,12 @@ void JsonView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     if (!text::isUtf8(file.path)) {
         json_.key("pathBytes");
         json_.hex(file.path, std::strlen(file.path));
+    }
+    json_.key("ownImage");
+    if (file.ownImage < 0) {
+        json_.null();
+    } else {
+        json_.number(file.ownImage);
     }
     json_.key("fileSize");
     if (file.fileSize < 0) {

@@ -77,7 +77,7 @@ struct Lane {
 // The hashes of an image that `kept` holds are shown without hashing it.
 template <typename... Lanes>
 bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
-          const catalog::CatalogSet* catalogues, Lanes&... lanes) {
+          const catalog::CatalogSet* catalogues, std::int32_t ownImage, Lanes&... lanes) {
     const auto each = [&](auto&& act) { (act(lanes), ...); };
     const auto anyOpen = [&] { return (lanes.open() || ...); };
     int fileError = 0;
@@ -85,6 +85,7 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
     takeFileError(reader, fileError);
     reads.begin(reader, reader.getFileSize());
     gatherFile(reader, path, file);
+    file.ownImage = ownImage;
     takeFileError(reader, fileError);
     const bool wholeWanted = catalogues != nullptr && file.imageCount > 1;
     const ImageHashes* keptWhole =
@@ -217,32 +218,32 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
 }
 
 bool listAs(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-            const catalog::CatalogSet* catalogues) {
+            const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
     const std::int64_t size = reader.getFileSize();
     switch (view) {
         case View::kJson: {
             JsonView json(out);
             Lane<JsonView> lane(json, out, view, size);
-            return list(reader, path, err, nullptr, catalogues, lane);
+            return list(reader, path, err, nullptr, catalogues, ownImage, lane);
         }
         case View::kMap: {
             MapView map(out, colour);
             Lane<MapView> lane(map, out, view, size);
-            return list(reader, path, err, nullptr, catalogues, lane);
+            return list(reader, path, err, nullptr, catalogues, ownImage, lane);
         }
         case View::kText:
             break;
     }
     TextView text(out);
     Lane<TextView> lane(text, out, view, size);
-    return list(reader, path, err, nullptr, catalogues, lane);
+    return list(reader, path, err, nullptr, catalogues, ownImage, lane);
 }
 
 }  // namespace
 
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err, bool colour,
-              const catalog::CatalogSet* catalogues) {
-    return listAs(reader, path, view, out, err, colour, catalogues);
+              const catalog::CatalogSet* catalogues, std::int32_t ownImage) {
+    return listAs(reader, path, view, out, err, colour, catalogues, ownImage);
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
@@ -252,7 +253,7 @@ bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Outpu
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, catalogues, textLane, jsonLane);
+    return list(reader, path, err, &kept, catalogues, -1, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {

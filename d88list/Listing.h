@@ -31,8 +31,11 @@ enum class View { kText, kJson, kMap };
 // of reads; the entries' texts then add to the output, at most
 // kMaxCatalogueEntries matches and as many conflicts for each image and for
 // the file. Without, nothing more is hashed, and nothing allocated.
+// `ownImage` is the image of the file at `path` that the reader has been
+// narrowed to (narrowToImage), or -1.
 bool listFile(D88Reader& reader, const char* path, View view, Output& out, Output& err,
-              bool colour = false, const catalog::CatalogSet* catalogues = nullptr);
+              bool colour = false, const catalog::CatalogSet* catalogues = nullptr,
+              std::int32_t ownImage = -1);
 
 // The hashes of a file's images that one listing decided, for the next
 // listing of the same file to show without hashing its bytes again: the page

@@ -6,6 +6,7 @@
 #include "Phrases.h"
 #include "Views.h"
 #include "Words.h"
+#include "d88split/PartNames.h"
 #include "text/Columns.h"
 #include "text/Names.h"
 
@@ -24,6 +25,24 @@ void toPhrase(void*, const char* bytes, std::size_t length) {
     const std::size_t n = length < room ? length : room;
     std::memcpy(phraseBytes + phraseLength, bytes, n);
     phraseLength += n;
+}
+
+// The names that d88split gives the images' files, and two places for them
+// as shown, for a sentence with two names.
+d88split::PartNames partNames;
+char shownPartNames[2][text::kMaxShownPerByte * 4096];
+
+// The name that d88split gives image `index`'s file of `path`, shown as
+// the tools show a path, in one of the two places.
+const char* partName(const char* path, std::int32_t index, int place = 0) {
+    auto& names = partNames;
+    auto& shown = shownPartNames;
+    shown[place][0] = '\0';
+    // A name too long for a part is none: d88split writes no such file.
+    if (names.begin(path, nullptr)) {
+        text::showPath(names.part(index), shown[place], sizeof shown[place]);
+    }
+    return shown[place];
 }
 
 // The bytes that a sector of size code `n` holds; -1 where no 32-bit size fits.
@@ -267,6 +286,13 @@ void TextView::begin(const FileFacts& file, const CutFacts (&cuts)[kCutCount],
     lines_.piece("", phrase_.text(), phrase_.length());
     phrase_.clear();
     lines_.end();
+    if (file.ownImage >= 0) {
+        lines_.begin(0, 4);
+        say(p, Say::kOwnImage, {file.ownImage, partName(file.path, file.ownImage)});
+        say(p, Say::kSentenceEnd);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+    }
 
     if (!file.looksLikeD88) {
         lines_.begin(0, 2);
@@ -734,6 +760,16 @@ void TextView::end(const FileFacts& file, const CutFacts (&)[kCutCount], const L
         lines_.begin(0, 4);
         say(phrase_.out(), Say::kRemarkLabel);
         putRemark(phrase_.out(), file.remarks[i]);
+        say(phrase_.out(), Say::kSentenceEnd);
+        putWords(lines_, "", phrase_);
+        lines_.end();
+    }
+    // Which commands cut the images of a chain: those of their own files.
+    if (file.ownImage < 0 && file.imageCount > 1) {
+        const std::int32_t last = file.imageCount - 1;
+        lines_.begin(0, 4);
+        say(phrase_.out(), Say::kImagesCutBy,
+            {partName(file.path, 0, 0), partName(file.path, last, 1), last});
         say(phrase_.out(), Say::kSentenceEnd);
         putWords(lines_, "", phrase_);
         lines_.end();

@@ -66,6 +66,10 @@ struct ListingEnd {
     bool catalogues;  // catalogues were given: the JSON says what they say of the file
 };
 
+// What the catalogues say of an image, as the JSON document gives it:
+// {matches, conflicts, leftOut}, or null where they were not consulted.
+void putCatalogueJson(JsonWriter& json, const CatalogueFacts& facts);
+
 class TextView {
   public:
     explicit TextView(Output& out) : out_(out), lines_(out) {}

@@ -16,6 +16,7 @@
 #include "Listing.h"
 #include "Messages.h"
 #include "Phrases.h"
+#include "Summary.h"
 #include "catalog/CatalogSet.h"
 #include "d88/D88Reader.h"
 #include "text/Names.h"
@@ -24,24 +25,34 @@
 namespace {
 
 D88Reader reader;
-// The catalogues of --dat: the one place where d88list allocates.
+// The catalogues of --dat: the one place where d88list allocates, beside
+// the store of --summary.
 catalog::CatalogSet catalogues;
+d88list::SummaryStore store;
 
 constexpr char kUsage[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
+    "       d88list --summary [--json] [--lang en|ja] [--dat catalogue]... path...\n"
     "Try 'd88list --help'.\n";
 constexpr char kHelp[] =
-    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n"
+    "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
+    "       d88list --summary [--json] [--lang en|ja] [--dat catalogue]... path...\n"
     "       d88list --help | --version\n"
     "Lists what quorbel cuts from a D88 file, with the reason when a cut is missing\n"
     "or short, then the disk images of the file and the sector records of each track.\n"
     "  --json     one JSON document on standard output instead of the text listing\n"
     "  --map      a map of each image: one row per track, one cell per record\n"
+    "  --image N  list image N as the file of its own that d88split writes, with the\n"
+    "             cuts of quorbel NAME.N.EXT\n"
     "  --lang L   the language of the words for people, en or ja; without it the text\n"
     "             follows the locale (LC_ALL, LC_MESSAGES, LANG) and the JSON is English\n"
     "  --dat F    match each image, and a file of several images as a whole, against\n"
     "             the catalogue F (software list, XML datafile or clrmamepro text);\n"
     "             may be given more than once\n"
+    "  --summary  a line for each image of each file named, and of each .d88, .d77,\n"
+    "             .d68 and .88d file in the folders named and below them: path, image,\n"
+    "             name, the verdicts of quorbel NAME.N.EXT, CRC32, SHA-1, catalogue;\n"
+    "             then the counts and the images of the same data; --json: JSON Lines\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
@@ -97,6 +108,51 @@ bool colourWanted() {
 #endif
 }
 
+// True when standard error is a terminal, which a long summary shows its
+// progress on.
+bool errorIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// d88list --summary: the paths of the command line, which has been checked,
+// into the store, folders searched; then their lines.
+int summarize(int argc, const char* const* argv, bool json, const catalog::CatalogSet* loaded,
+              d88list::Output& out, d88list::Output& err, bool allLoaded) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!optionsEnd && std::strcmp(argument, "--") == 0) {
+            optionsEnd = true;
+        } else if (!optionsEnd &&
+                   (std::strcmp(argument, "--lang") == 0 || std::strcmp(argument, "--dat") == 0)) {
+            ++i;  // and its value
+        } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
+            continue;
+        } else if (!store.add(argument)) {
+            break;  // full: the summary says so at its end
+        }
+    }
+    const d88list::SummaryOptions options{json, loaded, errorIsTerminal()};
+    const int status = d88list::listSummary(reader, store, options, out, err);
+    return finishOutput(out, err, "the listing", status == 0 && allLoaded ? 0 : 1);
+}
+
+// An image number of --image: decimal digits, 0 to 63.
+bool imageNumber(const char* text, std::int32_t& number) {
+    number = 0;
+    if (text[0] == '\0') return false;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9') return false;
+        number = number * 10 + (*at - '0');
+        if (number >= d88::kMaxImages) return false;
+    }
+    return true;
+}
+
 int run(int argc, const char* const* argv) {
     using d88list::View;
     ignoreBrokenPipe();
@@ -106,6 +162,8 @@ int run(int argc, const char* const* argv) {
     bool languageGiven = false;
     d88list::Language chosen = d88list::Language::kEnglish;
     const char* path = nullptr;
+    bool summary = false, morePaths = false;
+    std::int32_t ownImage = -1;
     // The --dat arguments, loaded once the command line is known to be right.
     constexpr int kMaxCatalogues = 8;
     const char* datPaths[kMaxCatalogues];
@@ -136,18 +194,33 @@ int run(int argc, const char* const* argv) {
                 return usageError(err, "unknown language", name);
             }
             languageGiven = true;
+        } else if (!optionsEnd && std::strcmp(argument, "--image") == 0 && ownImage < 0) {
+            if (i + 1 >= argc) return usageError(err, "--image needs an image number");
+            const char* number = argv[++i];
+            if (!imageNumber(number, ownImage)) {
+                return usageError(err, "not an image number", number);
+            }
         } else if (!optionsEnd && std::strcmp(argument, "--dat") == 0) {
             if (i + 1 >= argc) return usageError(err, "--dat needs a catalogue file");
             if (datCount == kMaxCatalogues) return usageError(err, "too many catalogues");
             datPaths[datCount++] = argv[++i];
+        } else if (!optionsEnd && std::strcmp(argument, "--summary") == 0 && !summary) {
+            summary = true;
         } else if (!optionsEnd && argument[0] == '-' && argument[1] != '\0') {
             // An unknown option, one given twice, or --help and --version among others.
             return usageError(err, "unknown option", argument);
         } else if (path == nullptr) {
             path = argument;
         } else {
-            return usageError(err, "more than one file");
+            morePaths = true;
         }
+    }
+    if (summary) {
+        if (map || ownImage >= 0)
+            return usageError(err, "--summary takes neither --map nor --image");
+        if (path == nullptr) return usageError(err, "missing file name");
+    } else if (morePaths) {
+        return usageError(err, "more than one file");
     }
     if (json && map) return usageError(err, "--json and --map cannot be given together");
     if (path == nullptr) return usageError(err, "missing file name");
@@ -159,14 +232,33 @@ int run(int argc, const char* const* argv) {
     bool allLoaded = true;
     for (int k = 0; k < datCount; ++k) allLoaded = loadCatalogue(err, datPaths[k]) && allLoaded;
     err.flush();
+    if (summary) {
+        return summarize(argc, argv, json, datCount > 0 ? &catalogues : nullptr, out, err,
+                         allLoaded);
+    }
     if (!reader.open(path)) {
         d88list::putFileError(err, "open", path, reader.getFileError(), text::Escapes::kText);
         err.flush();
         return 1;
     }
+    if (ownImage >= 0 && !reader.narrowToImage(ownImage)) {
+        if (reader.getFileError() != 0) {
+            d88list::putFileError(err, "read", path, reader.getFileError(), text::Escapes::kText);
+        } else {
+            err.put("d88list: ");
+            text::putPath(err.textSink(), path, text::Escapes::kText);
+            err.put(": no image ");
+            err.putNumber(ownImage);
+            err.put(": the file holds ");
+            err.putNumber(reader.getImageCount());
+            err.put('\n');
+        }
+        err.flush();
+        return 1;
+    }
     const View view = json ? View::kJson : map ? View::kMap : View::kText;
     const bool read = d88list::listFile(reader, path, view, out, err, map && colourWanted(),
-                                        datCount > 0 ? &catalogues : nullptr);
+                                        datCount > 0 ? &catalogues : nullptr, ownImage);
     // The listing goes out whole before the message of a read error.
     out.flush();
     err.flush();

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "PartNames.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace d88split {
@@ -58,8 +57,18 @@ bool PartNames::begin(const char* input, const char* directory) {
 }
 
 const char* PartNames::part(std::int32_t index) {
-    const int digits = std::snprintf(path_ + prefixLength_, kIndexRoom, "%d.", index);
-    char* at = path_ + prefixLength_ + (digits > 0 ? digits : 0);
+    // The number's digits by hand: the page, which names parts too, carries
+    // no printf.
+    char digits[12];
+    int count = 0;
+    std::uint32_t value = index < 0 ? 0 : static_cast<std::uint32_t>(index);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char* at = path_ + prefixLength_;
+    while (count > 0) *at++ = digits[--count];
+    *at++ = '.';
     std::memcpy(at, extension_, extensionLength_);
     at[extensionLength_] = '\0';
     return path_;

@@ -28,7 +28,9 @@ class PartNames {
   private:
     char path_[kMaxPartPath];
     std::size_t prefixLength_ = 0;  // "DIRECTORY/NAME."
-    const char* extension_ = "";    // "EXT", into the input's path or a literal
+    // "EXT", into the input's path or a literal; null until begin, so that a
+    // process's PartNames is all zero bytes: no room in a program's file.
+    const char* extension_ = nullptr;
     std::size_t extensionLength_ = 0;
 };
 

@@ -248,9 +248,15 @@ TEST(D88ListLanguageTest, AJapaneseListingHasNoEnglishLine) {
             const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
             EXPECT_EQ(result.err, "");
             ASSERT_TRUE(readableText(result.out));
+            // An option's name is never translated: the command that
+            // lists an image of a chain is named as it is typed.
+            std::string words = result.out;
+            for (std::size_t at; (at = words.find("d88list --image N")) != std::string::npos;) {
+                words.erase(at, 17);
+            }
             for (const std::string& piece : pieces) {
-                EXPECT_EQ(result.out.find(piece), std::string::npos) << "\"" << piece << "\" in\n"
-                                                                     << result.out;
+                EXPECT_EQ(words.find(piece), std::string::npos) << "\"" << piece << "\" in\n"
+                                                                << result.out;
             }
             for (const std::string& line : lines(result.out)) {
                 EXPECT_FALSE(englishSentence(line)) << line;

@@ -108,7 +108,9 @@ TEST(D88ListToolTest, ListsEveryImageTrackAndRecord) {
             "    0 1 3 3 [cut by the file's end: 484 of 1024 bytes] (the file ends inside this "
             "track)\n"
             "  tracks 2 to 3: beyond the end of the file\n" +
-            hashLines(file, first.size() + second.size(), third.size()));
+            hashLines(file, first.size() + second.size(), third.size()) +
+            "the cuts of each image: quorbel disk.0.d88 for image 0 to quorbel disk.2.d88 for "
+            "image 2, after\n    d88split; d88list --image N shows them\n");
     for (const std::string& line : lines(result.out)) EXPECT_LE(line.size(), 100u) << line;
     // The write-protect byte as it is, and a track that the file's end cuts
     // short is no track cut by the record limit.
@@ -526,7 +528,8 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     TempDir dir;
     const std::string disk = dir.put("disk.d88", standardDisk(1).build());
     const std::string usage =
-        "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n"
+        "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... [--image N] d88file\n"
+        "       d88list --summary [--json] [--lang en|ja] [--dat catalogue]... path...\n"
         "Try 'd88list --help'.\n";
     std::vector<std::string> nineCatalogues;
     for (int k = 0; k < 9; ++k) nineCatalogues.insert(nineCatalogues.end(), {"--dat", "c.xml"});
@@ -561,13 +564,15 @@ TEST(D88ListToolTest, OptionsAndUsageErrors) {
     const RunResult help = d88list({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... d88file\n       "
-            "d88list --help | --version\n",
-            0),
-        0u);
-    for (const char* option : {"--json", "--map", "--lang", "--dat", "--help", "--version"}) {
+    EXPECT_EQ(help.out.rfind("Usage: d88list [--json | --map] [--lang en|ja] [--dat catalogue]... "
+                             "[--image N] d88file\n"
+                             "       d88list --summary [--json] [--lang en|ja] [--dat "
+                             "catalogue]... path...\n"
+                             "       d88list --help | --version\n",
+                             0),
+              0u);
+    for (const char* option :
+         {"--json", "--map", "--lang", "--dat", "--image", "--summary", "--help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
 
@@ -747,8 +752,8 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedIsAReadError) {
     const std::string disk = dir.put("disk.d88", file);
     const std::vector<std::string> goodLines = joinedLines(d88list({disk}, dir.path()).out);
     // The summary, the file, the cuts, the count, then each image, its
-    // tracks and its three lines of hashes.
-    ASSERT_EQ(goodLines.size(), 3u + 3u + 1u + 5u + 3u + 3u + 3u * 3u);
+    // tracks and its three lines of hashes, and the commands that cut them.
+    ASSERT_EQ(goodLines.size(), 3u + 3u + 1u + 5u + 3u + 3u + 3u * 3u + 1u);
     std::string wanted;
     for (std::size_t i = 1; i < 15; ++i) wanted += goodLines[i] + "\n";
     wanted += "image 1: header could not be read\nimage 2: header could not be read\n";
@@ -767,7 +772,12 @@ TEST(D88ListToolTest, FileThatShrinksWhileListedIsAReadError) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "d88list: cannot read " + path +
                                   ": the file is shorter than when it was opened\n");
-        EXPECT_TRUE(listsOnlyWhatWasRead(result.out, goodLines));
+        // The last line names the parts of the chain that open counted,
+        // which may be shorter: it is read as the count is.
+        std::string listed = result.out;
+        const std::size_t parts = listed.find("the cuts of each image: ");
+        if (parts != std::string::npos) listed.erase(parts);
+        EXPECT_TRUE(listsOnlyWhatWasRead(listed, goodLines));
         std::string joined;
         for (const std::string& line : joinedLines(result.out)) joined += line + "\n";
         sawWanted = sawWanted || joined.find(wanted) == joined.find('\n') + 1;

@@ -472,6 +472,101 @@ TEST_F(D88SplitToolTest, RunOfImage0PastItsEndIsWarnedOf) {
     }
 }
 
+// d88list --image N lists image N as the file that d88split writes of it:
+// the same document as d88list gives of that file, and the cuts that quorbel
+// then writes from it, bytes and all. Over a chain whose images cut four
+// ways, the last of them cut short by the file's end.
+TEST_F(D88SplitToolTest, ListingOfImageNForetellsQuorbelOnItsPart) {
+    std::vector<Bytes> disks = threeDisks();
+    disks.push_back(standardDisk(30).name("DISK D").build());
+    Bytes whole = concat(disks);
+    // Into cylinder 29: ED stops short.
+    whole.resize(whole.size() - 9000);
+    const std::string input = inputs.put("disk.d88", whole);
+    ASSERT_EQ(split({input}).status, 0);
+    std::set<std::string> verdicts;
+    for (std::size_t k = 0; k < disks.size(); ++k) {
+        SCOPED_TRACE("image " + std::to_string(k));
+        const std::string part = work.file("disk." + std::to_string(k) + ".d88");
+        const RunResult listed = d88list({"--json", "--image", std::to_string(k), input}, "/");
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        Json document = parseJson(listed.out);
+        EXPECT_EQ(document["ownImage"], k);
+        expectQuorbelAgrees(part, document["cuts"]);
+        const RunResult own = d88list({"--json", part}, "/");
+        ASSERT_EQ(own.status, 0) << own.err;
+        Json ownDocument = parseJson(own.out);
+        EXPECT_TRUE(ownDocument["ownImage"].is_null());
+        for (Json* each : {&document, &ownDocument}) {
+            each->erase("file");
+            each->erase("ownImage");
+        }
+        EXPECT_EQ(document, ownDocument);
+        std::string verdict;
+        for (const Json& cut : document["cuts"]) {
+            verdict += cut["verdict"].get<std::string>() + " " + cut["sectorsRead"].dump() + " ";
+        }
+        verdicts.insert(verdict);
+
+        const RunResult text = d88list({"--image", std::to_string(k), input}, "/");
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(joinedLines(text.out).at(2),
+                  "image " + std::to_string(k) +
+                      " of the file, as a file of its own as d88split writes it: the cuts are "
+                      "those of quorbel disk." +
+                      std::to_string(k) + ".d88");
+    }
+    EXPECT_EQ(verdicts.size(), disks.size())
+        << "the images should cut four ways: " << testing::PrintToString(verdicts);
+
+    // The listing of the whole file says which commands cut its images.
+    const RunResult text = d88list({input}, "/");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(joinedLines(text.out).back(),
+              "the cuts of each image: quorbel disk.0.d88 for image 0 to quorbel disk.3.d88 for "
+              "image 3, after d88split; d88list --image N shows them");
+}
+
+// Where a run of image 0 reads past its end, --image 0 gives the cuts of its
+// part and the listing without it those of the whole file, as quorbel
+// writes each.
+TEST_F(D88SplitToolTest, ListingOfImage0AsItsPartDiffersWhereARunReadsPastItsEnd) {
+    const std::vector<Chs> lastTwo = {{29, 0, 3}, {29, 0, 4}, {29, 0, 5}, {29, 1, 1},
+                                      {29, 1, 2}, {29, 1, 3}, {29, 1, 4}, {29, 1, 5}};
+    D88ImageBuilder disk = standardDisk(30, 5, lastTwo);
+    const std::size_t size = disk.build().size();
+    const std::string input =
+        inputs.put("disk.d88", disk.diskSize(static_cast<std::uint32_t>(size - 600)).build());
+    ASSERT_EQ(split({input}).status, 0);
+    const RunResult asPart = d88list({"--json", "--image", "0", input}, "/");
+    const RunResult asWhole = d88list({"--json", input}, "/");
+    ASSERT_EQ(asPart.status, 0) << asPart.err;
+    ASSERT_EQ(asWhole.status, 0) << asWhole.err;
+    const Json partCuts = parseJson(asPart.out)["cuts"];
+    const Json wholeCuts = parseJson(asWhole.out)["cuts"];
+    expectQuorbelAgrees(work.file("disk.0.d88"), partCuts);
+    expectQuorbelAgrees(input, wholeCuts);
+    EXPECT_EQ(partCuts[0], wholeCuts[0]);
+    EXPECT_NE(partCuts[2]["sectorsRead"], wholeCuts[2]["sectorsRead"]);
+}
+
+// An image the file does not hold is said, with exit status 1; a number
+// that is none is a usage error.
+TEST_F(D88SplitToolTest, ListingOfAnImageTheFileDoesNotHold) {
+    const std::string input = inputs.put("disk.d88", concat(threeDisks()));
+    const RunResult missing = d88list({"--image", "3", input}, "/");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "d88list: " + input + ": no image 3: the file holds 3\n");
+    for (const std::string number : {"x", "", "-1", "64", "1x"}) {
+        SCOPED_TRACE(number);
+        const RunResult wrong = d88list({"--image", number, input}, "/");
+        EXPECT_EQ(wrong.status, 1);
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(lines(wrong.err).at(0), "d88list: not an image number '" + number + "'");
+    }
+}
+
 // Every read of the D88 file fails in turn, at once or after delivering
 // half of its bytes. A failed read is said, with exit status 1; a part is
 // either the whole image or not there at all: a copy cut off by the failure

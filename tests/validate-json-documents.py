@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 the quorbel authors
 # SPDX-License-Identifier: MIT
 """Checks every JSON document of d88list that the tests kept against the
-schema of format 2.
+schema of format 3, and every line of the JSON Lines they kept (d88list
+--summary --json) against its summaryLine.
 
     validate-json-documents.py --clear DIR      empties DIR before the tests
-    validate-json-documents.py SCHEMA DIR       checks each DIR/*.json
+    validate-json-documents.py SCHEMA DIR       checks each DIR/*.json and DIR/*.jsonl
 """
 import json
 import pathlib
@@ -32,7 +33,18 @@ def main(args):
             failed += 1
             where = "/".join(str(part) for part in error.absolute_path)
             print(f"{path.name}: at /{where}: {error.message}", file=sys.stderr)
-    print(f"{len(documents)} documents checked, {failed} errors")
+    lines = {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/summaryLine"}
+    line_validator = jsonschema.Draft202012Validator(lines)
+    streams = sorted(pathlib.Path(args[1]).glob("*.jsonl"))
+    checked = 0
+    for path in streams:
+        for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            checked += 1
+            for error in line_validator.iter_errors(json.loads(text)):
+                failed += 1
+                where = "/".join(str(part) for part in error.absolute_path)
+                print(f"{path.name}:{number}: at /{where}: {error.message}", file=sys.stderr)
+    print(f"{len(documents)} documents and {checked} lines checked, {failed} errors")
     return 1 if failed else 0
 
 

@@ -90,6 +90,21 @@ Json parseJson(const std::string& text) {
     return document;
 }
 
+std::vector<Json> parseJsonLines(const std::string& text) {
+    std::vector<Json> values;
+    for (const std::string& line : lines(text)) values.push_back(Json::parse(line, nullptr, false));
+    const char* keep = std::getenv("QUORBEL_JSON_DIR");
+    if (keep != nullptr) {
+        static int count = 0;
+        const std::string name = std::string(keep) + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(::getpid()) + "-" + std::to_string(count++) +
+                                 ".jsonl";
+        EXPECT_TRUE(writeFile(name, Bytes(text.begin(), text.end()))) << name;
+    }
+    return values;
+}
+
 namespace {
 
 bool startsWith(const std::string& text, const std::string& start) {

@@ -31,6 +31,11 @@ std::vector<std::string> joinedLines(const std::string& text);
 // The document, or a discarded value when `text` is not one JSON document.
 Json parseJson(const std::string& text);
 
+// Each line of `text` as its JSON value (a discarded value for a line that
+// is none): d88list --summary --json. Kept, as parseJson keeps a document,
+// for the check of every line against the schema.
+std::vector<Json> parseJsonLines(const std::string& text);
+
 // The lines of `listing` after its cuts come in the good listing's order,
 // each showing no more than its good line: the same line, a track line cut
 // after one of its records where a read failed, or an image whose header
