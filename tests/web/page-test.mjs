@@ -14,7 +14,8 @@
 // skipped, saying so, while the page is built with format 1.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -428,13 +429,14 @@ const disk = (name) => path.join(disks, name);
   // The script's heap and the module's memory, which holds the file.
   const [heap, wasm, base] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
                                                         module.exports.memory.buffer.byteLength,
-                                                        module.fileBase]);
+                                                        module.baseMemory]);
   const size = fs.statSync(disk("chain-64.d88")).size;
   const mib = (bytes) => (bytes / 1048576).toFixed(0);
   console.log(`the chain of 64 images (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
               `script heap ${mib(heap)} MiB, module memory ${mib(wasm)} MiB`);
   check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
-  // The module's memory is its static storage and the file, no more: the module allocates nothing.
+  // The module's memory is its static storage and the file's place, no
+  // more: each file's place is made anew only for a larger one.
   check(wasm - base - size < 65536, "the module's memory grew by the file alone");
 
   // A file past the page's limit (sparse: no byte of it is read) gets its message.
@@ -451,6 +453,140 @@ const disk = (name) => path.join(disks, name);
     await screenshot(page, "en.png");
   }
   check(requests.length === 0, `no network request (${requests.join(", ")})`);
+  await context.close();
+}
+
+// ---- Catalogues ---------------------------------------------------------------------
+// A software list built here from the test's disks: the standard disk as a
+// part, crc-error.d88's CRC32 with another SHA-1 (a conflict), op-missing.d88
+// as a bad dump, and the chain of 64 as a title's combined file in a
+// comment. The page tells it from the disks by its content, matches each
+// disk as d88list --dat does (the same lines as its text listing), keeps it
+// whole while larger disks are read, and says what is wrong with a broken
+// one as d88list does, in the page's language.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32Hex(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return ((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
+}
+const sha1Hex = (bytes) => crypto.createHash("sha1").update(bytes).digest("hex");
+const romOf = (name, bytes, sha1 = sha1Hex(bytes)) =>
+  `name="${name}" size="${bytes.length}" crc="${crc32Hex(bytes)}" sha1="${sha1}"`;
+{
+  const d88list = path.join(path.dirname(quorbel), "d88list");
+  const standard = fs.readFileSync(disk("standard.d88"));
+  const crcError = fs.readFileSync(disk("crc-error.d88"));
+  const opMissing = fs.readFileSync(disk("op-missing.d88"));
+  const chain = fs.readFileSync(disk("chain-64.d88"));
+  const list = `\ufeff<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE softwarelist SYSTEM "softwarelist.dtd">
+<softwarelist name="testlist" description="The test's disks">
+  <software name="standard">
+    <description>Standard &amp; Plain</description>
+    <part name="flop1" interface="floppy_5_25">
+      <feature name="part_id" value="Disk A"/>
+      <dataarea name="flop" size="${standard.length}"><rom ${romOf("standard.d88", standard)}/></dataarea>
+    </part>
+  </software>
+  <software name="damaged">
+    <description>Damaged</description>
+    <part name="flop1" interface="floppy_5_25">
+      <dataarea name="flop" size="${crcError.length}"><rom ${romOf("crc-error.d88", crcError, "0".repeat(40))}/></dataarea>
+    </part>
+  </software>
+  <software name="missing">
+    <description>Missing</description>
+    <part name="flop1" interface="floppy_5_25">
+      <dataarea name="flop" size="${opMissing.length}"><rom ${romOf("op-missing.d88", opMissing)} status="baddump"/></dataarea>
+    </part>
+  </software>
+  <software name="chain">
+    <description>Chain</description>
+    <!--rom ${romOf("chain-64.d88", chain)}-->
+  </software>
+</softwarelist>
+`;
+  // Named as no catalogue is: the page goes by the content.
+  const catalogue = path.join(work, "known-disks.bin");
+  fs.writeFileSync(catalogue, list);
+  const broken = path.join(work, "broken.xml");
+  fs.writeFileSync(broken, '<softwarelist name="broken">\n  <software name="x">\n    <description>X</description>\n');
+  // A disk whose name starts as XML does is still a disk.
+  const angled = path.join(work, "angled.d88");
+  fs.writeFileSync(angled, Buffer.concat([Buffer.from("<"), standard.subarray(1)]));
+  // d88list's own words for the broken catalogue, in each language.
+  const nativeError = (language) => spawnSync(path.resolve(d88list), ["--lang", language, "--dat", "broken.xml",
+    path.resolve(disk("standard.d88"))], { cwd: work, encoding: "utf8" }).stderr.split("\n")[0].replace(/^d88list: /, "");
+
+  const { context, page, requests } = await openPage("en-US");
+  // Chosen on its own after a disk: the disk shown is listed again with it.
+  await choose(page, disk("standard.d88"));
+  check(await page.locator("#images .catalogue li").count() === 0, "without a catalogue, no catalogue line");
+  const chooseTogether = async (files, catalogues) => {
+    await page.setInputFiles("#file", files);
+    await page.waitForFunction((n) => document.querySelectorAll("#catalogues li").length === n && !state.busy &&
+                               !document.querySelector("#message").textContent.endsWith("…"), catalogues, { timeout: 120000 });
+  };
+  await chooseTogether([catalogue], 1);
+  check((await page.textContent("#catalogues li")) === "known-disks.bin: 3 disks, matched against each disk read from now on.",
+        `the catalogue is told by its content and says its disks (${await page.textContent("#catalogues li")})`);
+  const lineOf = async (selector) => (await page.locator(selector).allTextContents()).join(" | ");
+  const listing = () => page.textContent("#listing");
+  const standardLine = 'catalogue: "Standard & Plain", disk flop1 (Disk A), in testlist';
+  check(await lineOf("#images .catalogue li[data-kind='match']") === standardLine,
+        `the disk shown is matched by entry and part (${await lineOf("#images .catalogue li")})`);
+  check((await listing()).includes(`  ${standardLine}`), "the text listing says the same");
+  check((await jsonFacts(page)).images[0].catalogue.matches[0].partId === "Disk A", "the saved JSON has the match");
+
+  // The chain, larger than every file so far: matched whole by the comment.
+  await choose(page, disk("chain-64.d88"));
+  const wholeLine = 'catalogue: "Chain", file "chain-64.d88", in testlist';
+  check(await lineOf("#file-catalogue li[data-kind='match']") === `whole file: ${wholeLine}`,
+        `the combined entry in a comment matches the whole file (${await lineOf("#file-catalogue li")})`);
+  check((await listing()).includes(`  ${wholeLine}`), "the text listing matches the whole file the same");
+  check(await page.locator("#images .catalogue li[data-kind='none']").count() === 64 &&
+        (await page.textContent("#images .catalogue li")) === "catalogue: no entry with these hashes (1 catalogue, 3 disks)",
+        "each image of the chain has the line of no entry");
+  const [wasm, base] = await page.evaluate(() => [module.exports.memory.buffer.byteLength, module.baseMemory]);
+  console.log(`with a catalogue of ${list.length} bytes and the chain of ${chain.length}: the module grew by ${wasm - base} bytes`);
+  check(wasm - base - chain.length < 65536 + 4 * list.length,
+        "the module's memory grew by the file and the catalogue alone");
+
+  // The catalogue outlived the larger disk's place: the standard disk still matches.
+  await choose(page, disk("standard.d88"));
+  check(await lineOf("#images .catalogue li") === standardLine, "after a larger disk, the catalogue still matches");
+  await choose(page, disk("crc-error.d88"));
+  const conflict = await lineOf("#images .catalogue li[data-kind='conflict']");
+  check(conflict === 'catalogue conflict: "Damaged", disk flop1, in testlist: its CRC32 agrees, its other hashes do not',
+        `a CRC-only agreement is a conflict (${conflict})`);
+  check((await listing()).includes(conflict), "the text listing says the conflict the same");
+  await choose(page, disk("op-missing.d88"));
+  check((await lineOf("#images .catalogue li")).endsWith("in testlist; listed as a bad dump"), "a bad dump is said");
+
+  // A broken catalogue and a disk together: the disk is read, the catalogue
+  // gets d88list's message with its line and column, in the page's language.
+  await chooseTogether([broken, angled], 2);
+  const brokenSaid = await page.textContent("#catalogues li.error");
+  check(brokenSaid === nativeError("en") && /^catalogue broken\.xml:\d+:\d+: /.test(brokenSaid),
+        `a broken catalogue says where, as d88list does (${brokenSaid}; d88list: ${nativeError("en")})`);
+  check((await page.textContent("#message")).startsWith("angled.d88:") &&
+        (await page.textContent("#message")).includes(brokenSaid), "the disk is read, and the message says the catalogue failed");
+  check(await page.locator("#cuts a[download]").count() === 3, "a disk whose name starts with \"<\" is a disk");
+  await downloads(page, angled);
+  await page.click("button[data-lang='ja']");
+  check((await page.textContent("#catalogues li.error")) === nativeError("ja"),
+        `the broken catalogue's message follows the language (${await page.textContent("#catalogues li.error")})`);
+  check((await page.textContent("#catalogues li.loaded")).includes("ディスク 3 枚"), "the loaded catalogue is said in Japanese");
+  const japanese = await lineOf("#images .catalogue li");
+  check(japanese === "カタログ: このハッシュ値のエントリはありません (カタログ 1 件、ディスク 3 枚)。" &&
+        (await listing()).includes(japanese), `the catalogue line is Japanese, as the Japanese listing says it (${japanese})`);
+  if (screenshots) await screenshot(page, "catalogue.png");
+  check(requests.length === 0, "no network request with catalogues");
   await context.close();
 }
 
