@@ -25,6 +25,8 @@
 #include "d88list/Messages.h"
 #include "d88list/Output.h"
 #include "d88list/Phrases.h"
+#include "d88list/Summary.h"
+#include "d88list/SummaryStore.h"
 #include "tool/Cut.h"
 #include "tool/CutBuffer.h"
 #include "tool/CutTable.h"
@@ -160,6 +162,68 @@ QUORBEL_EXPORT(catalogueDisks) double catalogueDisks() {
         disks += info.entries - info.combined;
     }
     return disks;
+}
+
+// The summary of several files (d88list --summary's JSON Lines, to
+// descriptor 3): begun afresh, then a file at a time as the script places
+// each, then its end. The store keeps each file's name and two hashes of
+// each image for the groups at the end, as d88list's does; the files
+// themselves are placed one at a time, in the file's place.
+namespace {
+
+alignas(d88list::SummaryStore) unsigned char summaryStoreStorage[sizeof(d88list::SummaryStore)];
+d88list::SummaryStore* summaryStore = nullptr;
+alignas(d88list::SummaryRun) unsigned char summaryRunStorage[sizeof(d88list::SummaryRun)];
+d88list::SummaryRun* summaryRun = nullptr;
+// The summary's JSON Lines: an Output has no destructor to register.
+d88list::Output summaryJson(kJsonDescriptor);
+
+}  // namespace
+
+QUORBEL_EXPORT(summaryBegin) void summaryBegin() {
+    if (summaryStore != nullptr) summaryStore->~SummaryStore();
+    summaryStore = new (summaryStoreStorage) d88list::SummaryStore;
+    const d88list::SummaryOptions options{true, catalogueCount() > 0 ? catalogues : nullptr, false};
+    summaryRun = new (summaryRunStorage) d88list::SummaryRun(options, summaryJson);
+}
+
+// The lines of the file of `size` bytes placed at `bytes`, named by the
+// name buffer (its path in the folder chosen). Returns 1 when the file was
+// listed, 0 when it got an error line.
+QUORBEL_EXPORT(summaryFile) int summaryFile(const std::uint8_t* bytes, double size) {
+    if (summaryRun == nullptr) return 0;
+    fileName[sizeof fileName - 1] = '\0';
+    d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
+    keptHashes.clear();
+    const std::int64_t errors = summaryRun->counts().errors;
+    if (!summaryStore->add(fileName)) {
+        summaryRun->failed(fileName, {"list", d88list::summaryReasonText(d88list::kStoreFull)});
+    } else {
+        if (reader == nullptr) reader = new (readerStorage) D88Reader;
+        summaryRun->listFile(*reader, *summaryStore, summaryStore->fileCount() - 1);
+    }
+    summaryJson.flush();
+    return summaryRun->counts().errors == errors ? 1 : 0;
+}
+
+// The error line of the file named by the name buffer, which the browser
+// could not read.
+QUORBEL_EXPORT(summaryUnreadable) void summaryUnreadable() {
+    if (summaryRun == nullptr) return;
+    fileName[sizeof fileName - 1] = '\0';
+    summaryRun->failed(fileName, {"read", "the browser could not read it"});
+    summaryJson.flush();
+}
+
+// The counts and the groups of the same data under other headers; the
+// summary is then over.
+QUORBEL_EXPORT(summaryEnd) void summaryEnd() {
+    if (summaryRun == nullptr) return;
+    summaryRun->end(*summaryStore);
+    // The store's memory goes back at once, for the files read next.
+    summaryStore->~SummaryStore();
+    summaryStore = nullptr;
+    summaryRun = nullptr;
 }
 
 // Takes `size` bytes at `bytes` as the file; returns the number of images

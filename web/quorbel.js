@@ -150,7 +150,7 @@ function cString(at) {
 // no second whole copy of it is held, and tells the module its name. The
 // browser reads a few slices at once: one read at a time leaves it waiting.
 // The module owns its memory: the script writes nowhere else.
-async function placeFile(file) {
+async function placeFile(file, name = file.name) {
   const at = module.exports.fileBuffer(file.size);
   if (at === 0) throw new Error(t().noMemory);
   module.fileAt = at;
@@ -172,10 +172,10 @@ async function placeFile(file) {
     memoryBytes().set(part, module.fileAt + at);
     release(part);
   }
-  const name = memoryBytes().subarray(module.exports.nameBuffer(),
-                                      module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
-  const { written } = new TextEncoder().encodeInto(file.name, name);
-  name[written] = 0;
+  const buffer = memoryBytes().subarray(module.exports.nameBuffer(),
+                                        module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
+  const { written } = new TextEncoder().encodeInto(name, buffer);
+  buffer[written] = 0;
 }
 
 // The module's language number for `language` ("en" 0, "ja" 1).
@@ -320,6 +320,18 @@ const words = {
     readingCatalogue: (name) => `Reading the catalogue ${name}…`,
     cataloguesReady: "The catalogues are loaded: choose a disk, or drop one onto the page.",
     noMemory: "the page has no more memory for it",
+    chooseFolder: "Choose a folder…",
+    summaryHeading: "The disks together",
+    summaryHelp: "One row for each image, as d88list --summary lists them: what quorbel cuts from the image as a file of its own, its hashes and what the catalogues say. Choose a file's name to open its page.",
+    summaryColumns: ["File", "Image", "Name", "OP", "CB", "ED", "CRC32", "SHA-1", "Catalogue"],
+    summaryReading: (done, total, name) => `Reading ${done} of ${total}: ${name}…`,
+    summaryDone: (files) => `${files} files read: the summary is below.`,
+    summaryUnreadable: "the browser could not read this file",
+    summaryError: "this file cannot be listed",
+    summaryNoDisks: "The folder holds no D88 file (.d88, .d77, .d68, .88d).",
+    summaryUnknown: "unknown",
+    summaryOpen: (name) => `Open the page of ${name}`,
+    sameDataImage: (name, image) => `${name}, image ${image}`,
     fileHeading: "The file",
     cutsHeading: "What quorbel does",
     imagesHeading: "Disk images",
@@ -340,7 +352,6 @@ const words = {
     tooBig: (name, size) => `${name} is ${size} bytes, more than the 1 GiB this page reads. A D88 file of 64 images is far smaller; use quorbel on the command line for this one.`,
     notD88: (name) => `${name} does not look like a D88 file. quorbel reads it all the same, as shown below.`,
     noImage: (name) => `${name} holds no disk image: quorbel cuts nothing from it.`,
-    oneFile: (name) => `One file at a time: ${name} was taken.`,
     notAFile: "What was dropped is not a file.",
     unreadable: (name, why) => `${name} cannot be read: ${why}`,
     startFailed: (why) => `The page cannot start: ${why}`,
@@ -393,6 +404,18 @@ const words = {
     readingCatalogue: (name) => `カタログ ${name} を読んでいます…`,
     cataloguesReady: "カタログを読み込みました。ディスクを選ぶか、ページにドロップしてください。",
     noMemory: "このページのメモリが足りません",
+    chooseFolder: "フォルダを選ぶ…",
+    summaryHeading: "ディスクの一覧",
+    summaryHelp: "d88list --summary と同じく、ディスクイメージごとに 1 行で、そのディスクイメージを単独のファイルにしたときに quorbel が切り出すもの、ハッシュ値、カタログの記載を示します。ファイル名を選ぶと、そのファイルのページを開きます。",
+    summaryColumns: ["ファイル", "番号", "名前", "OP", "CB", "ED", "CRC32", "SHA-1", "カタログ"],
+    summaryReading: (done, total, name) => `${total} 個中 ${done} 個目 ${name} を読んでいます…`,
+    summaryDone: (files) => `${files} 個のファイルを読みました。一覧は下のとおりです。`,
+    summaryUnreadable: "ブラウザがこのファイルを読めませんでした",
+    summaryError: "このファイルは一覧にできません",
+    summaryNoDisks: "フォルダに D88 ファイル (.d88、.d77、.d68、.88d) がありません。",
+    summaryUnknown: "不明",
+    summaryOpen: (name) => `${name} のページを開く`,
+    sameDataImage: (name, image) => `${name} のディスクイメージ ${image}`,
     fileHeading: "ファイル",
     cutsHeading: "quorbel の動作",
     imagesHeading: "ディスクイメージ",
@@ -413,7 +436,6 @@ const words = {
     tooBig: (name, size) => `${name} は ${size} バイトで、このページで読める 1 GiB を超えています。64 個のディスクイメージを持つ D88 ファイルでもずっと小さいはずです。このファイルにはコマンドラインの quorbel を使ってください。`,
     notD88: (name) => `${name} は D88 ファイルではないようです。quorbel はそれでも読みます。結果は下のとおりです。`,
     noImage: (name) => `${name} にはディスクイメージがありません。quorbel は何も切り出しません。`,
-    oneFile: (name) => `ファイルは一度に 1 つです。${name} を読みました。`,
     notAFile: "ドロップされたものはファイルではありません。",
     unreadable: (name, why) => `${name} を読めません: ${why}`,
     startFailed: (why) => `ページを開始できません: ${why}`,
@@ -492,7 +514,7 @@ function number(value) {
 // cylinders, `focus` the map's cell that takes the focus.
 // `catalogues` is what the page says of each catalogue chosen, in order.
 const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false,
-                catalogues: [] };
+                catalogues: [], summary: null };
 const $ = (id) => document.getElementById(id);
 
 function t() {
@@ -527,6 +549,7 @@ function setLanguage(language) {
   }
   document.title = `quorbel: ${words[language].subtitle}`;
   renderCatalogues();
+  renderSummary();
   // Only what is shown is drawn again: the map's range, not the whole image.
   if (state.result) {
     const before = state.result.listedIn;
@@ -590,9 +613,10 @@ async function openFile(file, several = false) {
 // told from disks by their content, are loaded first, then the first disk
 // is read with them. Catalogues alone list the disk shown again, so that it
 // is matched against them too.
-async function takeFiles(list) {
+async function takeFiles(list, fromFolder = false) {
   if (state.busy) return;
   const files = Array.from(list || []);
+  if (fromFolder) files.sort(comparePaths);
   if (files.length === 0) {
     say(t().notAFile, true);
     return;
@@ -603,8 +627,15 @@ async function takeFiles(list) {
   let failed = null;
   try {
     for (const file of files) {
-      if (file.size === 0 || file.size > kFileLimit || !(await isCatalogue(file))) {
-        disks.push(file);
+      let catalogue = false;
+      try {
+        catalogue = file.size > 0 && file.size <= kFileLimit && await isCatalogue(file);
+      } catch {
+        // A file the browser cannot read is a disk whose row says so.
+      }
+      if (!catalogue) {
+        // A folder's files are searched as d88list --summary searches one: by their D88 names.
+        if (!fromFolder || isD88Name(file.name)) disks.push(file);
         continue;
       }
       say(t().readingCatalogue(shown(file.name)));
@@ -620,8 +651,12 @@ async function takeFiles(list) {
     state.busy = false;
   }
   renderCatalogues();
-  if (disks.length > 0) {
-    await openFile(disks[0], disks.length > 1);
+  if (disks.length > 1 || (fromFolder && disks.length === 1)) {
+    await summarize(disks);
+  } else if (disks.length > 0) {
+    await openFile(disks[0], false);
+  } else if (fromFolder && !failed) {
+    say(t().summaryNoDisks, true);
   } else if (loaded && state.result) {
     await openFile(state.result.file, state.result.several);
   } else if (failed && failed.why) {
@@ -634,6 +669,147 @@ async function takeFiles(list) {
   // A catalogue that failed is said after the disk's own message too.
   if (failed && !failed.why && (disks.length > 0 || (loaded && state.result))) {
     say(`${$("message").textContent} ${catalogueSaid(failed)}`, true);
+  }
+}
+
+// A file's path as the summary names it: inside the folder chosen, or its name.
+function pathOf(file) {
+  return file.webkitRelativePath || file.name;
+}
+
+// Paths in the order d88list --summary searches a folder: a folder's
+// entries by the bytes of their names (UTF-8), each folder's own entries
+// in its place among them.
+function comparePaths(a, b) {
+  const encoder = new TextEncoder();
+  const p = pathOf(a).split("/").map((part) => encoder.encode(part));
+  const q = pathOf(b).split("/").map((part) => encoder.encode(part));
+  for (let k = 0; k < Math.min(p.length, q.length); ++k) {
+    const [x, y] = [p[k], q[k]];
+    for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
+    if (x.length !== y.length) return x.length - y.length;
+  }
+  return p.length - q.length;
+}
+
+// A name that ends in .d88, .d77, .d68 or .88d, in any case.
+function isD88Name(name) {
+  return /\.(d88|d77|d68|88d)$/i.test(name);
+}
+
+// The summary of `disks`, as d88list --summary gives it: the module lists
+// each in turn, placed where the last one was, so that the memory stays
+// that of the largest; its JSON Lines become the table.
+async function summarize(disks) {
+  state.busy = true;
+  revokeUrls();
+  state.result = null;
+  $("result").hidden = true;
+  const e = module.exports;
+  const rows = [];
+  const files = new Map();
+  let end = null;
+  try {
+    e.summaryBegin();
+    for (let i = 0; i < disks.length; ++i) {
+      const file = disks[i];
+      const name = pathOf(file);
+      files.set(name, file);
+      say(t().summaryReading(number(i + 1), number(disks.length), shown(name)));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      let placed = file.size <= kFileLimit;
+      if (placed) {
+        try {
+          await placeFile(file, name);
+        } catch {
+          placed = false;
+        }
+      }
+      const lines = collect(() => placed ? e.summaryFile(module.fileAt, file.size) : (nameFile(name), e.summaryUnreadable()),
+                            4 * 1024 * 1024);
+      const text = new TextDecoder().decode(lines.json.out);
+      for (const line of text.split("\n")) {
+        if (line === "") continue;
+        const row = JSON.parse(line);
+        row.unreadable = !placed;
+        rows.push(row);
+      }
+    }
+    const { json } = collect(() => e.summaryEnd(), 16 * 1024 * 1024);
+    end = JSON.parse(new TextDecoder().decode(json.out));
+  } finally {
+    state.busy = false;
+  }
+  state.summary = { rows, end, files, catalogues: { count: e.catalogueCount(), disks: e.catalogueDisks() } };
+  renderSummary();
+  say(t().summaryDone(number(disks.length)), end.errors > 0);
+}
+
+// Tells the module a file's name alone, for a file that could not be placed.
+function nameFile(name) {
+  const buffer = memoryBytes().subarray(module.exports.nameBuffer(),
+                                        module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
+  const { written } = new TextEncoder().encodeInto(name, buffer);
+  buffer[written] = 0;
+}
+
+// The catalogue column: the deciding match, else the first conflict, else unknown.
+function summaryCatalogue(said) {
+  if (!said) return "";
+  if (said.matches.length > 0) return catalogueEntryText(said.matches[0], false, false);
+  if (said.conflicts.length > 0) return catalogueEntryText(said.conflicts[0], true);
+  return t().summaryUnknown;
+}
+
+function renderSummary() {
+  const summary = state.summary;
+  const box = $("summary-box");
+  box.hidden = !summary;
+  if (!summary) return;
+  const w = t();
+  const { end } = summary;
+  const oneImage = end.images === 1;
+  const oneFile = end.files === 1;
+  const counts = phrase(oneImage && oneFile ? "CollectionCountsOne" : oneImage ? "CollectionCountsOneImage"
+    : oneFile ? "CollectionCountsOneFile" : "CollectionCounts", end.images, end.files, end.identified, end.unknown, end.conflicts) +
+    (end.errors > 0 ? phrase("CollectionErrors", end.errors) : "") + phrase("SentenceEnd");
+  $("summary-counts").textContent = counts;
+  const table = element("table", { class: "summary" });
+  const head = element("tr");
+  for (const column of w.summaryColumns) head.append(element("th", { scope: "col", text: column }));
+  table.append(element("thead", {}, head));
+  const body = element("tbody");
+  for (const row of summary.rows) {
+    const tr = element("tr", { "data-kind": row.kind });
+    const file = summary.files.get(row.file);
+    const open = element("button", { type: "button", class: "link", text: shown(row.file), "aria-label": w.summaryOpen(shown(row.file)) });
+    open.addEventListener("click", async () => {
+      if (state.busy || !file) return;
+      await openFile(file, false);
+      $("result").scrollIntoView();
+    });
+    tr.append(element("td", {}, open));
+    if (row.kind === "error") {
+      tr.append(element("td", { colspan: String(w.summaryColumns.length - 1), class: "error",
+                                text: row.unreadable ? w.summaryUnreadable : w.summaryError }));
+    } else {
+      tr.append(element("td", { text: String(row.image) }), element("td", { text: shown(row.name) }));
+      for (const cut of ["OP", "CB", "ED"]) {
+        tr.append(element("td", { "data-verdict": row.cuts[cut].replace(" ", "-"), text: w.verdicts[row.cuts[cut]] }));
+      }
+      tr.append(element("td", {}, element("code", { text: row.crc32 ?? "" })),
+                element("td", {}, element("code", { text: row.sha1 ?? "" })),
+                element("td", { text: summaryCatalogue(row.catalogue) }));
+    }
+    body.append(tr);
+  }
+  table.append(body);
+  $("summary-table").replaceChildren(table);
+  const groups = $("summary-groups");
+  groups.replaceChildren();
+  for (const group of end.sameData) {
+    groups.append(element("li", { text: `${phrase("CollectionSameData")} ` +
+      group.map((member) => w.sameDataImage(shown(member.file), member.image)).join(phrase("ListJoin")) }));
   }
 }
 
@@ -656,8 +832,8 @@ function renderCatalogues() {
 
 // A catalogue's entry as d88list's text says it: "catalogue: "TITLE", disk
 // PART (PART ID), in LIST", with a conflict and a bad dump said.
-function catalogueEntryText(entry, conflict) {
-  let text = phrase(conflict ? "CatalogueConflictLabel" : "CatalogueLabel");
+function catalogueEntryText(entry, conflict, labelled = true) {
+  let text = labelled || conflict ? phrase(conflict ? "CatalogueConflictLabel" : "CatalogueLabel") : "";
   text += phrase("CatalogueTitle", shown(entry.description ?? entry.entry ?? ""));
   if (entry.part !== null) {
     text += phrase("CataloguePart", shown(entry.part));
@@ -747,7 +923,6 @@ function render(fresh) {
   } else {
     messages.push(t().done(name, number(r.size)));
   }
-  if (r.several) messages.push(t().oneFile(name));
   if (r.textOver || r.jsonOver) {
     messages.push(t().listingTooLong);
     trouble = true;
@@ -1292,6 +1467,11 @@ function start() {
     const files = Array.from(event.target.files || []);
     event.target.value = "";
     if (files.length > 0) takeFiles(files);
+  });
+  $("folder").addEventListener("change", (event) => {
+    const files = Array.from(event.target.files || []);
+    event.target.value = "";
+    takeFiles(files, true);
   });
   $("image-choice").addEventListener("change", (event) => {
     state.image = Number(event.target.value);

@@ -198,7 +198,8 @@ const disk = (name) => path.join(disks, name);
 {
   const { context, page, requests } = await openPage("en-US");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "an English browser gets English");
-  check(await page.locator("input[type=file]").count() === 1, "one file chooser");
+  check(await page.locator("input[type=file]").count() === 2, "a chooser of files and one of a folder");
+  check(await page.getAttribute("#folder", "webkitdirectory") !== null, "the folder chooser takes a folder");
   const accept = await page.getAttribute("#file", "accept");
   for (const suffix of [".d88", ".d77", ".d68", ".88d"]) check(accept.includes(suffix), `the chooser accepts ${suffix}`);
 
@@ -360,15 +361,17 @@ const disk = (name) => path.join(disks, name);
   }
   await downloads(page, disk("looping-tracks.d88"));
 
-  // Two files dropped at once: the first is read, and the page says so.
+  // Two disks dropped at once: the summary of both.
   await page.evaluate(([first, second]) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([Uint8Array.from(atob(first), (c) => c.charCodeAt(0))], "first.d88"));
     transfer.items.add(new File([Uint8Array.from(atob(second), (c) => c.charCodeAt(0))], "second.d88"));
     document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
   }, [fs.readFileSync(disk("standard.d88")).toString("base64"), fs.readFileSync(disk("crc-error.d88")).toString("base64")]);
-  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("One file at a time"));
-  check((await page.textContent("#message")).startsWith("first.d88:"), "of two files dropped, the first is read");
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  check(await page.locator("#summary-table tbody tr").count() === 2 &&
+        (await page.textContent("#summary-counts")) === "2 images in 2 files: 0 identified, 2 unknown, 0 conflicts",
+        "two disks dropped together get the summary");
 
   // Drag and drop: the Japanese name, dropped onto the page.
   const bytes = fs.readFileSync(disk("ディスク.d88")).toString("base64");
@@ -437,7 +440,7 @@ const disk = (name) => path.join(disks, name);
   check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
   // The module's memory is its static storage and the file's place, no
   // more: each file's place is made anew only for a larger one.
-  check(wasm - base - size < 65536, "the module's memory grew by the file alone");
+  check(wasm - base - size < 65536, `the module's memory grew by the file alone (${wasm - base - size} bytes more)`);
 
   // A file past the page's limit (sparse: no byte of it is read) gets its message.
   const huge = path.join(work, "huge.d88");
@@ -587,6 +590,89 @@ const romOf = (name, bytes, sha1 = sha1Hex(bytes)) =>
         (await listing()).includes(japanese), `the catalogue line is Japanese, as the Japanese listing says it (${japanese})`);
   if (screenshots) await screenshot(page, "catalogue.png");
   check(requests.length === 0, "no network request with catalogues");
+  await context.close();
+}
+
+// ---- Several disks at once: the summary ------------------------------------------
+// A folder of disks, chosen through the folder chooser: the page's table is
+// d88list --summary's JSON Lines over the same folder, row for row, with
+// its counts and its groups of the same data under other headers; a file
+// the browser cannot read gets its row and the rest go on; each row opens
+// its disk's page; the module's memory is that of the largest file.
+{
+  const d88list = path.join(path.dirname(quorbel), "d88list");
+  const folder = path.join(work, "collection");
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, "b"), { recursive: true });
+  const standard = fs.readFileSync(disk("standard.d88"));
+  fs.writeFileSync(path.join(folder, "a.d88"), standard);
+  fs.copyFileSync(disk("crc-error.d88"), path.join(folder, "b", "crc-error.d88"));
+  // The same data under another name in its header.
+  fs.writeFileSync(path.join(folder, "b", "renamed.D88"), Buffer.concat([Buffer.from("RENAMED"), standard.subarray(7)]));
+  // After the folder b: d88list searches a folder's entries in the order of their names.
+  fs.copyFileSync(disk("chain-64.d88"), path.join(folder, "b.d88"));
+  fs.writeFileSync(path.join(folder, "notes.txt"), "not a disk\n");
+  const native = (format) => execFileSync(path.resolve(d88list), ["--summary", ...(format ? [format] : []), "collection"],
+                                          { cwd: work, encoding: "utf8" });
+  const nativeLines = native("--json").trim().split("\n").map((line) => JSON.parse(line));
+  const nativeCounts = native(null).split("\n").find((line) => line.includes("images in"));
+
+  const { context, page, requests } = await openPage("en-US");
+  await page.setInputFiles("#folder", folder);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"),
+                             null, { timeout: 120000 });
+  const listed = await page.evaluate(() => [...state.summary.rows.map(({ unreadable, ...row }) => row), state.summary.end]);
+  check(JSON.stringify(listed) === JSON.stringify(nativeLines),
+        `the summary is d88list --summary's, line for line (${listed.length} lines, d88list ${nativeLines.length})`);
+  check(await page.locator("#summary-table tbody tr").count() === nativeLines.length - 1, "one row for each image");
+  check((await page.locator("#summary-table tbody tr td:first-child").allTextContents()).slice(0, 4).join(" ") ===
+        "collection/a.d88 collection/b/crc-error.d88 collection/b/renamed.D88 collection/b.d88",
+        "the rows come in d88list's order of the folder, and the text file is passed over");
+  check((await page.textContent("#summary-counts")) === nativeCounts, `the counts are d88list's (${nativeCounts})`);
+  const groups = await page.locator("#summary-groups li").allTextContents();
+  check(groups.length === 1 && groups[0] === "same data under other headers: collection/a.d88, image 0, collection/b/renamed.D88, image 0",
+        `the same data under other headers is grouped (${groups.join(" | ")})`);
+  const crcRow = page.locator("#summary-table tbody tr").nth(1);
+  check(await crcRow.locator("td[data-verdict='incomplete']").count() === 1, "a row shows its cuts' verdicts");
+  const [wasm, base] = await page.evaluate(() => [module.exports.memory.buffer.byteLength, module.baseMemory]);
+  const largest = fs.statSync(disk("chain-64.d88")).size;
+  console.log(`the summary of the folder: the module grew by ${wasm - base} bytes, the largest file is ${largest}`);
+  check(wasm - base - largest < 1048576, "the module's memory is the largest file's, not the folder's");
+
+  // Each row opens its disk's page.
+  await crcRow.locator("button").click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("crc-error.d88:"));
+  check(await page.isVisible("#result") && await page.locator("#cuts a[download]").count() === 3, "a row opens its disk's page");
+  await downloads(page, disk("crc-error.d88"));
+
+  // A file that the browser cannot read among others: its row says so, the rest are listed.
+  await page.evaluate(([first, second]) => {
+    const bytes = (data) => Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const gone = new File([new Uint8Array(1000)], "gone.d88");
+    gone.slice = () => ({ arrayBuffer: () => Promise.reject(new DOMException("gone", "NotReadableError")) });
+    takeFiles([new File([bytes(first)], "one.d88"), gone, new File([bytes(second)], "two.d88")]);
+  }, [standard.toString("base64"), fs.readFileSync(disk("mixed.d88")).toString("base64")]);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  const rows = await page.locator("#summary-table tbody tr").allTextContents();
+  check(rows.length === 3 && rows[1] === "gone.d88the browser could not read this file" && rows[2].startsWith("two.d88"),
+        `an unreadable file gets its row, and the rest go on (${rows.join(" | ")})`);
+  check((await page.textContent("#summary-counts")) === "2 images in 2 files: 0 identified, 2 unknown, 0 conflicts; errors: 1",
+        `the counts say the error (${await page.textContent("#summary-counts")})`);
+  check(await page.evaluate(() => document.querySelector("#message").classList.contains("error")), "the message marks the error");
+
+  // In Japanese: the table's words and its counts.
+  await page.click("button[data-lang='ja']");
+  check((await page.textContent("#summary-counts")) === "ファイル 2 個、ディスクイメージ 2 個: 識別 0、不明 2、食い違い 0。エラー 1 件。",
+        `the counts follow the language (${await page.textContent("#summary-counts")})`);
+  const englishInSummary = await page.evaluate(() => {
+    const shown = document.getElementById("summary-box").textContent;
+    return Object.keys(words.en).filter((key) => typeof words.en[key] === "string" && words.en[key].length >= 8 &&
+                                          words.en[key] !== words.ja[key] && shown.includes(words.en[key]));
+  });
+  check(englishInSummary.length === 0 && (await page.textContent("#summary-table tbody")).includes("ブラウザがこのファイルを読めませんでした"),
+        `the Japanese summary has no English words (${englishInSummary.join(", ")})`);
+  if (screenshots) await screenshot(page, "summary.png");
+  check(requests.length === 0, "no network request for the summary");
   await context.close();
 }
 
