@@ -92,9 +92,6 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
         wholeWanted && kept != nullptr ? kept->findWhole(reader.getFileSize()) : nullptr;
     const bool wholeHashing = wholeWanted && keptWhole == nullptr && wholeHasher.begin(reader);
     if (wholeHashing) reads.follow(&wholeHasher);
-    // The whole file's hasher takes what the image hashers take: while it
-    // runs, no image's kept hashes stand in for its bytes.
-    const KeptHashes* keptImages = wholeHashing ? nullptr : kept;
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
     each([&](auto& lane) {
@@ -124,7 +121,7 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
         });
         if (image.sameAs >= 0 || !image.readable) continue;
         const ImageHashes* keptHashes =
-            keptImages != nullptr && image.overlaps < 0 ? keptImages->find(image) : nullptr;
+            kept != nullptr && image.overlaps < 0 ? kept->find(image) : nullptr;
         const bool hashing = keptHashes == nullptr && image.overlaps < 0 && hasher.beginFed(reader);
         if (hashing) {
             hasher.follow(wholeHashing ? &wholeHasher : nullptr);

@@ -231,7 +231,7 @@ TEST(CatalogReaderTest, TellsACatalogueFromADiskByItsBytes) {
         {"\xEF\xBB\xBF\n<datafile", true},  // starts well: its load says what is wrong
         {"  <" + late, true},
         {disk, false},
-        {"game ( \0 )", false},
+        {std::string("game ( \0 )", 10), false},
         {"gamex ( name y )", false},
         {"plain text", false},
         {"", false},

@@ -608,9 +608,11 @@ TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
 
 // The page's catalogues: its one pass matches the images and the whole file
 // as listFile does, also where an earlier listing of the file (without
-// catalogues, before one was chosen) kept the images' hashes, which cannot
-// feed the whole file's hasher; listed once more, it hashes nothing.
+// catalogues, before one was chosen) kept the images' hashes, so that the
+// whole file's hasher reads the images itself; listed once more, with the
+// whole file's hashes kept too, it hashes nothing and reads no image again.
 TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
+    system_reads::Mender mender;
     TempDir dir;
     const Bytes disk = standardDisk(40).build();
     const Bytes file = concat({disk, standardDisk(3).build()});
@@ -635,16 +637,19 @@ TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
     ASSERT_EQ(alone["images"][0]["catalogue"]["matches"].size(), 1u);
     static d88list::KeptHashes kept;
     kept.clear();
+    std::int64_t read = 0;
     auto together = [&](const catalog::CatalogSet* catalogues, std::int64_t& hashed) {
         std::string text, json, errors;
         d88list::Output textOut(append, &text);
         d88list::Output jsonOut(append, &json);
         d88list::Output err(append, &errors);
         const std::uint64_t before = d88list::ImageHasher::bytesTaken();
+        system_reads::mend();
         EXPECT_TRUE(reader.open(path.c_str()) &&
                     d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept,
                                              catalogues));
         hashed = static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - before);
+        read = system_reads::bytesDelivered();
         textOut.flush();
         jsonOut.flush();
         err.flush();
@@ -656,8 +661,15 @@ TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
     EXPECT_TRUE(together(nullptr, hashed)["catalogue"].is_null());
     EXPECT_GT(hashed, 0);
     EXPECT_EQ(together(&set, hashed), alone);
+    const std::int64_t readWhole = read;
     EXPECT_EQ(together(&set, hashed), alone);
     EXPECT_EQ(hashed, 0);
+    if (system_reads::available()) {
+        // The listing's own walk alone: the whole file is not hashed again.
+        const auto size = static_cast<std::int64_t>(file.size());
+        EXPECT_GE(readWhole, 2 * size - 65536) << "the images' kept hashes: the whole hasher reads them";
+        EXPECT_LE(read, size + 65536);
+    }
 }
 
 // A text that can no longer be written stops the text alone: the JSON of
