@@ -244,13 +244,14 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept, const catalog::CatalogSet* catalogues) {
+                     Output& err, KeptHashes& kept, std::int32_t ownImage,
+                     const catalog::CatalogSet* catalogues) {
     const std::int64_t size = reader.getFileSize();
     TextView text(textOut);
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, catalogues, -1, textLane, jsonLane);
+    return list(reader, path, err, &kept, catalogues, ownImage, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {

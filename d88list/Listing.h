@@ -69,11 +69,11 @@ class KeptHashes {
 // each image hashed as for one listing; each output is what listFile gives
 // for its view, within its own bound, and one that can no longer be written
 // leaves the other going. The hashes of an image that `kept` holds are taken
-// from there, and those computed are kept there. With `catalogues`, the
-// images and the whole file are matched as listFile matches them; the whole
-// file's hashes are kept too.
+// from there, and those computed are kept there. `ownImage` is as for
+// listFile. With `catalogues`, the images and the whole file are matched as
+// listFile matches them; the whole file's hashes are kept too.
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept,
+                     Output& err, KeptHashes& kept, std::int32_t ownImage = -1,
                      const catalog::CatalogSet* catalogues = nullptr);
 
 }  // namespace d88list

@@ -12,10 +12,6 @@ using d88::kSectorHeaderSize;
 // The buffer every copy goes through: one at a time.
 alignas(64) std::uint8_t copyBuffer[256 * 1024];
 
-std::int64_t extentOf(std::int32_t diskSize) {
-    return diskSize < kDiskHeaderSize ? kDiskHeaderSize : diskSize;
-}
-
 // The reader's file error, cleared.
 int takeFileError(D88Reader& reader) {
     const int error = reader.getFileError();
@@ -24,50 +20,6 @@ int takeFileError(D88Reader& reader) {
 }
 
 }  // namespace
-
-Image examineImage(D88Reader& reader, std::int32_t index) {
-    Image image{};
-    image.index = index;
-    image.offset = reader.getImageStart(index);
-    image.sameAs = -1;
-    image.extent = kDiskHeaderSize;
-    for (std::int32_t earlier = 0; earlier < index; ++earlier) {
-        if (reader.getImageStart(earlier) == image.offset) {
-            image.kind = ImageKind::kRepeat;
-            image.sameAs = earlier;
-            return image;
-        }
-    }
-    std::uint8_t header[kDiskHeaderSize];
-    const std::int32_t got = reader.readFileBytes(image.offset, header, kDiskHeaderSize);
-    if (got < 0) {
-        image.kind = ImageKind::kReadError;
-        image.readError = takeFileError(reader);
-        return image;
-    }
-    // The enumeration read the whole header: a file that no longer holds it
-    // has shrunk since, and bytes it does not deliver are never a header.
-    if (got < kDiskHeaderSize) {
-        image.kind = ImageKind::kHeaderGone;
-        return image;
-    }
-    image.extent = extentOf(d88::readLe32(header + d88::kDiskSizeOffset));
-    bool zero = true;
-    for (std::int32_t k = 0; k < kDiskHeaderSize && zero; ++k) zero = header[k] == 0;
-    image.kind = zero ? ImageKind::kZeroHeader : ImageKind::kPart;
-    return image;
-}
-
-std::int64_t chainEnd(const Image* images, std::int32_t count) {
-    std::int64_t end = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-        // A repeat spans what its first image does.
-        const Image& image =
-            images[k].kind == ImageKind::kRepeat ? images[images[k].sameAs] : images[k];
-        if (image.offset + image.extent > end) end = image.offset + image.extent;
-    }
-    return end;
-}
 
 RunCheck checkRunsOfImage0(D88Reader& reader) {
     RunCheck check{};

@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
-// What d88split decides of a D88 file, apart from its messages: which
-// images become files of their own and over which bytes, what is left out,
-// where quorbel's runs of image 0 read past its end, and the copy of one
-// image into its file. Failures come back as values; the driver words them.
+// What d88split decides of a D88 file, apart from its messages and from
+// which images become parts (Parts.h): where quorbel's runs of image 0 read
+// past its end, and the copy of one image into its file. Failures come back
+// as values; the driver words them.
 #pragma once
 
 #include <cstdint>
 
+#include "Parts.h"
 #include "d88/D88Reader.h"
 #include "tool/Cut.h"
 #include "tool/CutTable.h"
@@ -16,36 +17,6 @@
 namespace d88split {
 
 constexpr int kCutCount = static_cast<int>(sizeof kCutTable / sizeof kCutTable[0]);
-
-// What becomes of one image of the chain.
-enum class ImageKind {
-    kPart,        // written as a D88 file of its own
-    kRepeat,      // it starts where an earlier image does: that one is its file
-    kZeroHeader,  // its header is all zero bytes: padding, no disk
-    kHeaderGone,  // its header is no longer in the file (the file has shrunk)
-    kReadError,   // a read of its header failed
-};
-
-struct Image {
-    ImageKind kind;
-    std::int32_t index;
-    std::int64_t offset;
-    std::int32_t sameAs;  // kRepeat: the earlier image that starts at this offset
-    // The bytes it spans, as d88list hashes it: from its offset for its
-    // diskSize, at least its header (a diskSize of 0, below the header or
-    // negative spans the header alone).
-    std::int64_t extent;
-    int readError;  // kReadError: why
-};
-
-// Image `index` of the chain that `reader` has open, from its header read
-// afresh. The reader's file error is clear on entry, and is left clear.
-Image examineImage(D88Reader& reader, std::int32_t index);
-
-// The end of the chain of `count` images: past the furthest extent of any.
-// Bytes of the file from there on are after the last image: too few for a
-// header, or beyond the 64th image.
-std::int64_t chainEnd(const Image* images, std::int32_t count);
 
 // A run of quorbel's cuts of image 0 that takes bytes from past the end of
 // image 0's extent: the part of image 0 then ends before them, so that

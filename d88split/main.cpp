@@ -205,7 +205,7 @@ int run(int argc, const char* const* argv) {
     }
     // A read that failed while the images were counted ends the chain
     // there: what follows is not known to be after the last image.
-    bool chainWhole = reader.getFileError() == 0;
+    const bool chainWhole = reader.getFileError() == 0;
     if (!chainWhole) {
         report(words::kCannotRead, shown(path, 0), readReason(reader.getFileError()));
         reader.clearFileError();
@@ -231,13 +231,7 @@ int run(int argc, const char* const* argv) {
     const RunCheck check = checkRunsOfImage0(reader);
     if (check.readError != 0)
         report(words::kCannotRead, shown(path, 0), readReason(check.readError));
-    for (std::int32_t k = 0; k < count; ++k) {
-        images[k] = examineImage(reader, k);
-        // An image whose header was not read spans what is not known.
-        if (images[k].kind == ImageKind::kReadError || images[k].kind == ImageKind::kHeaderGone) {
-            chainWhole = false;
-        }
-    }
+    for (std::int32_t k = 0; k < count; ++k) images[k] = examineImage(reader, k);
 
     for (std::int32_t k = 0; k < count; ++k) {
         const Image& image = images[k];
@@ -274,9 +268,9 @@ int run(int argc, const char* const* argv) {
         if (k == 0) warnOfRunsPastEnd(check, path);
     }
 
-    const std::int64_t end = chainEnd(images, count);
     const std::int64_t size = reader.getFileSize();
-    if (chainWhole && end < size) say(words::kTail, lld(end), lld(size - 1), lld(size - end));
+    const std::int64_t end = afterLastImage(images, count, chainWhole, size);
+    if (end >= 0) say(words::kTail, lld(end), lld(size - 1), lld(size - end));
     return failed ? 1 : 0;
 }
 

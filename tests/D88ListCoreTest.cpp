@@ -646,7 +646,7 @@ TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
         const std::uint64_t before = d88list::ImageHasher::bytesTaken();
         system_reads::mend();
         EXPECT_TRUE(reader.open(path.c_str()) &&
-                    d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept,
+                    d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept, -1,
                                              catalogues));
         hashed = static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - before);
         read = system_reads::bytesDelivered();
@@ -667,7 +667,8 @@ TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
     if (system_reads::available()) {
         // The listing's own walk alone: the whole file is not hashed again.
         const auto size = static_cast<std::int64_t>(file.size());
-        EXPECT_GE(readWhole, 2 * size - 65536) << "the images' kept hashes: the whole hasher reads them";
+        EXPECT_GE(readWhole, 2 * size - 65536)
+            << "the images' kept hashes: the whole hasher reads them";
         EXPECT_LE(read, size + 65536);
     }
 }

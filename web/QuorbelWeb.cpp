@@ -27,6 +27,8 @@
 #include "d88list/Phrases.h"
 #include "d88list/Summary.h"
 #include "d88list/SummaryStore.h"
+#include "d88split/PartNames.h"
+#include "d88split/Parts.h"
 #include "tool/Cut.h"
 #include "tool/CutBuffer.h"
 #include "tool/CutTable.h"
@@ -55,6 +57,18 @@ constexpr int kJsonDescriptor = 3;
 // The hashes of the open file's images, from its first listing: a listing
 // in another language shows them, and each image is hashed once.
 d88list::KeptHashes keptHashes;
+// The same of the image last listed as a file of its own (listImage): its
+// own file's images.
+d88list::KeptHashes imageHashes;
+std::int32_t keptImage = -1;
+
+// The images of the open file as d88split takes them (examineParts), and
+// the names of their parts. A PartNames is all zero bytes until begin: it
+// takes no room in the module's file, and registers no destructor.
+d88split::Image parts[d88::kMaxImages];
+std::int32_t partCount = 0;
+std::int64_t tailStart = -1;
+d88split::PartNames partNames;
 
 // The place of the file the script reads in, and its size.
 std::uint8_t* fileBytes = nullptr;
@@ -232,6 +246,8 @@ QUORBEL_EXPORT(openFile) int openFile(const std::uint8_t* bytes, double size) {
     fileName[sizeof fileName - 1] = '\0';
     d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
     keptHashes.clear();
+    imageHashes.clear();
+    keptImage = -1;
     return openFresh() ? reader->getImageCount() : -1;
 }
 
@@ -245,6 +261,75 @@ QUORBEL_EXPORT(bytesDelivered) double bytesDelivered() {
 // script takes the difference around a file's listings.
 QUORBEL_EXPORT(bytesHashed) double bytesHashed() {
     return static_cast<double>(d88list::ImageHasher::bytesTaken());
+}
+
+// Examines each image of the open file as d88split does: which it writes as
+// a file of its own, over which bytes, and why not the others. Returns the
+// number of images, or -1 when the file cannot be opened; the parts' names
+// are those d88split gives them beside the file.
+QUORBEL_EXPORT(examineParts) int examineParts() {
+    partCount = 0;
+    tailStart = -1;
+    if (!openFresh()) return -1;
+    const bool countedWhole = reader->getFileError() == 0;
+    reader->clearFileError();
+    if (!partNames.begin(fileName, nullptr)) return -1;
+    partCount = reader->getImageCount();
+    for (std::int32_t k = 0; k < partCount; ++k) parts[k] = d88split::examineImage(*reader, k);
+    tailStart = d88split::afterLastImage(parts, partCount, countedWhole, reader->getFileSize());
+    return partCount;
+}
+
+namespace {
+
+const d88split::Image* partAt(int image) {
+    return image >= 0 && image < partCount ? &parts[image] : nullptr;
+}
+
+}  // namespace
+
+// What becomes of image `image`: its d88split::ImageKind as a number (kPart
+// 0, kRepeat 1, kZeroHeader 2, kHeaderGone 3, kReadError 4), or -1.
+static_assert(static_cast<int>(d88split::ImageKind::kPart) == 0 &&
+                  static_cast<int>(d88split::ImageKind::kReadError) == 4,
+              "the script names the kinds by these numbers");
+QUORBEL_EXPORT(partKind) int partKind(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<int>(part->kind) : -1;
+}
+
+QUORBEL_EXPORT(partOffset) double partOffset(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<double>(part->offset) : -1;
+}
+
+QUORBEL_EXPORT(partExtent) double partExtent(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? static_cast<double>(part->extent) : -1;
+}
+
+// The bytes of a part that the file holds: its file's bytes.
+QUORBEL_EXPORT(partInFile) double partInFile(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr && part->kind == d88split::ImageKind::kPart
+               ? static_cast<double>(part->inFile)
+               : -1;
+}
+
+QUORBEL_EXPORT(partSameAs) int partSameAs(int image) {
+    const d88split::Image* part = partAt(image);
+    return part != nullptr ? part->sameAs : -1;
+}
+
+// The name of image `image`'s part, valid until the next call.
+QUORBEL_EXPORT(partName) const char* partName(int image) {
+    return partAt(image) != nullptr ? partNames.part(image) : nullptr;
+}
+
+// Where the bytes after the last image start, which d88split leaves out;
+// -1 where there are none, or it is not known.
+QUORBEL_EXPORT(partsTail) double partsTail() {
+    return static_cast<double>(tailStart);
 }
 
 QUORBEL_EXPORT(cutRows) int cutRows() {
@@ -265,11 +350,27 @@ QUORBEL_EXPORT(cutSize) int cutSize(int row) {
     return row >= 0 && row < kRows ? kCutTable[row].size : 0;
 }
 
-// Starts the cuts of the open file as quorbel starts them: a fresh cut
-// buffer, image 0, sectors R 1 to 5. Returns the file error of that start
-// (0 for none); the cuts run either way, as quorbel's do.
-QUORBEL_EXPORT(startCuts) int startCuts() {
-    if (!openFresh()) return -1;
+namespace {
+
+// Opens the file afresh, narrowed to image `image` as the file of its own
+// that d88split writes of it (as d88list --image N), or whole for -1.
+bool openAs(int image) {
+    if (!openFresh()) return false;
+    if (image < 0) return true;
+    const bool narrowed = reader->narrowToImage(image);
+    reader->clearFileError();
+    return narrowed;
+}
+
+}  // namespace
+
+// Starts the cuts as quorbel starts them: a fresh cut buffer, image 0,
+// sectors R 1 to 5; of the whole file for `image` -1, else of image
+// `image`'s file of its own, as quorbel NAME.N.EXT cuts it. Returns the
+// file error of that start (0 for none), or -1 when the file or the image
+// cannot be opened; the cuts run either way, as quorbel's do.
+QUORBEL_EXPORT(startCuts) int startCuts(int image) {
+    if (!openAs(image)) return -1;
     reader->selectImage(0);
     const int error = reader->getFileError();
     reader->clearFileError();
@@ -318,7 +419,30 @@ QUORBEL_EXPORT(listFile) int listFile(int language) {
     d88list::Output err(stderr);
     const catalog::CatalogSet* matched = catalogueCount() > 0 ? catalogues : nullptr;
     const bool read =
-        d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes, matched);
+        d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes, -1, matched);
+    text.flush();
+    json.flush();
+    err.flush();
+    return read ? 1 : 0;
+}
+
+// Lists image `image` as the file of its own that d88split writes, as
+// d88list --image N does, in the one pass of listFile: the facts of the
+// cuts that startCuts(image) runs. The hashes of the image's first listing
+// are kept for the next. Returns 1 when it was read whole, 0 when a read
+// failed, -1 when the file or the image cannot be opened.
+QUORBEL_EXPORT(listImage) int listImage(int language, int image) {
+    if (image < 0 || !openAs(image)) return -1;
+    if (image != keptImage) imageHashes.clear();
+    keptImage = image;
+    d88list::setLanguage(language == 1 ? d88list::Language::kJapanese
+                                       : d88list::Language::kEnglish);
+    d88list::Output text(stdout);
+    d88list::Output json(kJsonDescriptor);
+    d88list::Output err(stderr);
+    const catalog::CatalogSet* matched = catalogueCount() > 0 ? catalogues : nullptr;
+    const bool read =
+        d88list::listTextAndJson(*reader, fileName, text, json, err, imageHashes, image, matched);
     text.flush();
     json.flush();
     err.flush();

@@ -196,8 +196,25 @@ function examine(size, language) {
     return delivered - before;
   };
   const images = e.openFile(module.fileAt, size);
+  const cuts = runCuts(-1);
+  const reads = { cuts: since() };
+  const { parts, tail } = readParts();
+  reads.parts = since();
+  const hashedBefore = e.bytesHashed();
+  const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
+  reads.listing = since();
+  reads.hashed = e.bytesHashed() - hashedBefore;
+  const catalogues = { count: e.catalogueCount(), disks: e.catalogueDisks() };
+  return { images, cuts, parts, tail, text, json, listed: result, reads, catalogues };
+}
+
+// quorbel's cuts of the placed file, for `image` -1, or of image `image`'s
+// file of its own, as quorbel NAME.N.EXT cuts it; null where that image
+// cannot be opened.
+function runCuts(image) {
+  const e = module.exports;
+  if (e.startCuts(image) === -1 && image >= 0) return null;
   const cuts = [];
-  e.startCuts();
   for (let row = 0; row < e.cutRows(); ++row) {
     const action = e.cutRow(row);
     const name = cString(e.cutName(row));
@@ -205,13 +222,32 @@ function examine(size, language) {
     // The bytes of a written file are taken at once: the next cut reuses the buffer.
     cuts.push({ name, action, bytes: action === 0 ? memoryBytes().slice(at, at + e.cutSize(row)) : null });
   }
-  const reads = { cuts: since() };
-  const hashedBefore = e.bytesHashed();
-  const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
-  reads.listing = since();
-  reads.hashed = e.bytesHashed() - hashedBefore;
-  const catalogues = { count: e.catalogueCount(), disks: e.catalogueDisks() };
-  return { images, cuts, text, json, listed: result, reads, catalogues };
+  return cuts;
+}
+
+// The cuts' downloads, made once; the raw bytes are let go.
+function cutUrls(cuts) {
+  for (const cut of cuts) {
+    cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
+    cut.bytes = null;
+  }
+}
+
+// What becomes of each image, as d88split decides it (the module's kinds in order).
+const kPartKinds = ["part", "repeat", "zero header", "header gone", "read error"];
+
+// The images of the placed file as d88split takes them: each part's name
+// and the bytes of the file it holds, or why it is not written; and where
+// the bytes after the last image start (-1 for none).
+function readParts() {
+  const e = module.exports;
+  const count = e.examineParts();
+  const parts = [];
+  for (let image = 0; image < count; ++image) {
+    parts.push({ image, kind: kPartKinds[e.partKind(image)], offset: e.partOffset(image), extent: e.partExtent(image),
+                 inFile: e.partInFile(image), sameAs: e.partSameAs(image), name: cString(e.partName(image)) });
+  }
+  return { parts, tail: e.partsTail() };
 }
 
 // Whether `file` is a catalogue rather than a disk, by its first bytes, as
@@ -359,6 +395,10 @@ const words = {
     listingFailed: "A read of the file failed while it was listed.",
     fileSummary: (size, images) => `${size} bytes, ${images === 1 ? "1 disk image" : `${images} disk images`}.`,
     cutsIntro: "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+    cutChoice: "Cuts of",
+    cutsOfFile: (name) => `the whole file, as quorbel ${name} cuts it (image 0)`,
+    cutsOfImage: (i, part) => `image ${i} as a file of its own: quorbel ${part}`,
+    cutsIntroOf: (i, part) => `From image ${i} as the file of its own that d88split writes, ${part}, sectors R 1 to 5 on each side: what quorbel ${part} writes, as d88list --image ${i} says.`,
     verdicts: { complete: "complete", incomplete: "incomplete", "not written": "not written" },
     details: "Details",
     download: (name) => `Download ${name}`,
@@ -380,6 +420,11 @@ const words = {
     trackLabel: (index) => `track ${index} (C ${index >> 1}, H ${index & 1})`,
     sameTrack: (s) => `the same records as image ${s.image} track ${s.track}`,
     imageLabel: (i) => `image ${i}: `,
+    imagesLabel: (first, last) => `images ${first} to ${last}: `,
+    partsHeading: "Each image as a file of its own",
+    partsIntro: "As d88split writes them: image N of NAME.EXT as NAME.N.EXT, its bytes exactly the image's, so that its SHA-1 is the image's below and quorbel NAME.N.EXT cuts that image.",
+    partsCount: (n) => `Each of the ${n} images as a file of its own`,
+    partSize: (size, name) => ` (${size} bytes; its cuts: quorbel ${name})`,
     unformatted: "unformatted",
     noRecords: "no records",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -443,6 +488,10 @@ const words = {
     listingFailed: "一覧の作成中にファイルの読み出しに失敗しました。",
     fileSummary: (size, images) => `${size} バイト、ディスクイメージ ${images} 個。`,
     cutsIntro: "quorbel と同じく、ディスクイメージ 0 の各面のセクタ R 1 ～ 5 から、3 つの並びを切り出します。",
+    cutChoice: "切り出すもの",
+    cutsOfFile: (name) => `ファイル全体 (quorbel ${name} と同じく、ディスクイメージ 0 から)`,
+    cutsOfImage: (i, part) => `単独のファイルにしたディスクイメージ ${i}: quorbel ${part}`,
+    cutsIntroOf: (i, part) => `d88split が書き出す単独のファイル ${part} にしたディスクイメージ ${i} の、各面のセクタ R 1 ～ 5 から切り出します。quorbel ${part} が書き出すものと同じで、d88list --image ${i} の結果と一致します。`,
     verdicts: { complete: "書き出します（完全）", incomplete: "書き出します（不完全）", "not written": "書き出しません" },
     details: "詳細",
     download: (name) => `${name} をダウンロード`,
@@ -464,6 +513,11 @@ const words = {
     trackLabel: (index) => `トラック ${index} (C ${index >> 1}、H ${index & 1})`,
     sameTrack: (s) => `ディスクイメージ ${s.image} のトラック ${s.track} と同じレコード`,
     imageLabel: (i) => `ディスクイメージ ${i}: `,
+    imagesLabel: (first, last) => `ディスクイメージ ${first} ～ ${last}: `,
+    partsHeading: "各ディスクイメージを単独のファイルに",
+    partsIntro: "d88split と同じく、NAME.EXT のディスクイメージ N を NAME.N.EXT として書き出します。中身はディスクイメージのバイトそのままなので、SHA-1 は下のディスクイメージの SHA-1 と一致し、quorbel NAME.N.EXT でそのディスクイメージから切り出せます。",
+    partsCount: (n) => `${n} 個のディスクイメージをそれぞれ単独のファイルに`,
+    partSize: (size, name) => ` (${size} バイト。切り出しは quorbel ${name})`,
     unformatted: "未フォーマット",
     noRecords: "レコードなし",
     cellDetails: (track, i, s, size, status, offset, extra) =>
@@ -587,14 +641,16 @@ async function openFile(file, several = false) {
     }
     await placeFile(file);
     const examined = examine(file.size, state.language);
-    // The downloads are made once for the file; the raw bytes are let go.
-    for (const cut of examined.cuts) {
-      cut.url = cut.bytes ? blobUrl([cut.bytes], "application/octet-stream") : null;
-      cut.bytes = null;
+    // The downloads are made once for the file.
+    cutUrls(examined.cuts);
+    // A part's download is the chosen file's own bytes, sliced, not copied:
+    // the bytes the module read, and hashed.
+    for (const part of examined.parts) {
+      part.url = part.kind === "part" ? blobUrl([file.slice(part.offset, part.offset + part.inFile)], "application/octet-stream") : null;
     }
     state.result = {
       file, name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
-      catalogues: examined.catalogues,
+      parts: examined.parts, tail: examined.tail, cutView: null, catalogues: examined.catalogues,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
@@ -655,20 +711,20 @@ async function takeFiles(list, fromFolder = false) {
     await summarize(disks);
   } else if (disks.length > 0) {
     await openFile(disks[0], false);
+  } else if (state.result) {
+    // The catalogues were read where the disk shown was: it is placed and
+    // listed again, with the catalogues that loaded.
+    await openFile(state.result.file, false);
   } else if (fromFolder && !failed) {
     say(t().summaryNoDisks, true);
-  } else if (loaded && state.result) {
-    await openFile(state.result.file, state.result.several);
-  } else if (failed && failed.why) {
-    say(t().unreadable(shown(failed.name), shown(failed.why)), true);
-  } else if (failed) {
-    say(catalogueSaid(failed), true);
-  } else {
-    say(t().cataloguesReady);
+  } else if (!failed) {
+    say(loaded ? t().cataloguesReady : t().ready);
   }
-  // A catalogue that failed is said after the disk's own message too.
-  if (failed && !failed.why && (disks.length > 0 || (loaded && state.result))) {
-    say(`${$("message").textContent} ${catalogueSaid(failed)}`, true);
+  // A catalogue that failed is said after the disk's own message.
+  if (failed) {
+    const said = failed.why ? t().unreadable(shown(failed.name), shown(failed.why)) : catalogueSaid(failed);
+    const before = disks.length > 0 || state.result ? `${$("message").textContent} ` : "";
+    say(before + said, true);
   }
 }
 
@@ -894,6 +950,10 @@ function takeListings(text, json, listed, language) {
 // anew. The cuts and the image hashes are kept.
 function listAgain(language) {
   const r = state.result;
+  if (r.cutView && r.cutView.listedIn !== language) {
+    r.cutView.facts = imageFacts(r.cutView.image, language);
+    r.cutView.listedIn = language;
+  }
   if (r.listedIn === language) return;
   const e = module.exports;
   const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(r.size));
@@ -902,6 +962,54 @@ function listAgain(language) {
     state.urls = state.urls.filter((url) => url !== r.jsonUrl);
   }
   Object.assign(r, takeListings(text, json, result, language));
+}
+
+// The facts of image `image` as a file of its own, as d88list --image N
+// --json gives them, in `language`; null where the listing is too long for
+// the page or the image cannot be listed.
+function imageFacts(image, language) {
+  const e = module.exports;
+  const { result, text, json } = collect(() => e.listImage(languageNumber(language), image), outputLimit(state.result.size));
+  // The page shows the whole file's text listing, not this one.
+  release(text.out);
+  if (json.over || result < 0) {
+    release(json.out);
+    return null;
+  }
+  const facts = normalize(JSON.parse(new TextDecoder().decode(json.out)));
+  release(json.out);
+  return facts;
+}
+
+// Shows the cuts of image `image` as a file of its own, or of the whole
+// file for -1; the map shows that image, with the runs of those cuts.
+function chooseCuts(image) {
+  const r = state.result;
+  if (r.cutView) {
+    const old = new Set(r.cutView.cuts.map((cut) => cut.url).filter((url) => url !== null));
+    for (const url of old) URL.revokeObjectURL(url);
+    state.urls = state.urls.filter((url) => !old.has(url));
+    r.cutView = null;
+  }
+  if (image >= 0) {
+    const cuts = runCuts(image);
+    if (cuts !== null) {
+      cutUrls(cuts);
+      r.cutView = { image, cuts, facts: imageFacts(image, state.language), listedIn: state.language };
+    }
+  }
+  state.image = r.cutView ? image : 0;
+  state.range = 0;
+  state.focus = null;
+  renderCuts();
+  renderMap();
+}
+
+// The cuts shown: of the whole file, or of the image chosen as a file of its own.
+function cutsShown() {
+  const r = state.result;
+  if (r.cutView) return { ...r.cutView, part: r.parts[r.cutView.image] };
+  return { image: -1, cuts: r.cuts, facts: r.facts, listedIn: r.listedIn, part: null };
 }
 
 // Renders the result in the page's language; `fresh` for a file just
@@ -965,14 +1073,15 @@ function render(fresh) {
 }
 
 function cutFacts(name) {
-  const facts = state.result.facts;
+  const facts = cutsShown().facts;
   return facts ? facts.cuts.find((cut) => cut.output === name) ?? null : null;
 }
 
-// The sector record at which `stop` happened, from image 0's track: the
-// first of its ID, as the lookup finds it; null when the facts hold none.
+// The sector record at which `stop` happened, from image 0's track of the
+// cuts shown: the first of its ID, as the lookup finds it; null when the
+// facts hold none.
 function stopRecord(stop) {
-  const image = state.result.facts.images[0];
+  const image = cutsShown().facts.images[0];
   const track = image && image.tracks.find((candidate) => candidate.index === stop.track);
   if (!track) return null;
   const [c, h, r, n] = stop.sector;
@@ -1062,15 +1171,25 @@ function renderCuts() {
   const w = t();
   const list = $("cuts");
   list.replaceChildren();
-  $("cuts-intro").textContent = w.cutsIntro;
+  const view = cutsShown();
+  // The choice of what is cut, for a chain: the whole file, as quorbel cuts
+  // it, or any image that d88split writes, as quorbel cuts its file.
+  const choice = $("cut-choice");
+  choice.replaceChildren(element("option", { value: "-1", text: w.cutsOfFile(shown(r.name)) }));
+  for (const part of r.parts.filter((candidate) => candidate.kind === "part")) {
+    choice.append(element("option", { value: String(part.image), text: w.cutsOfImage(part.image, shown(part.name)) }));
+  }
+  choice.value = String(view.image);
+  $("cut-choice-row").hidden = r.parts.length < 2;
+  $("cuts-intro").textContent = view.part ? w.cutsIntroOf(view.image, shown(view.part.name)) : w.cutsIntro;
   // d88list's summary line, in its own words, above the boxes.
   const summary = $("cuts-summary");
-  const said = r.facts && r.facts.summary;
+  const said = view.facts && view.facts.summary;
   summary.hidden = !said;
   summary.textContent = said || "";
-  summary.lang = r.listedIn;
-  const image0 = r.facts && r.facts.images[0];
-  for (const cut of r.cuts) {
+  summary.lang = view.listedIn;
+  const image0 = view.facts && view.facts.images[0];
+  for (const cut of view.cuts) {
     const facts = cutFacts(cut.name);
     const written = cut.action === 0;
     // The verdict as d88list decides it; from quorbel's action alone where the facts have none.
@@ -1108,13 +1227,61 @@ function renderCuts() {
   }
 }
 
+// Each image of a chain as d88split writes it: a download of its own D88
+// file, with the warning of an image cut short, or why it is not written;
+// then the bytes after the last image. The images that repeat one earlier
+// image in a row are one line, as d88split says them.
+function renderParts(box) {
+  const r = state.result;
+  const w = t();
+  if (r.parts.length < 2) return;
+  const list = element("ul", { id: "parts", class: "parts" });
+  for (let k = 0; k < r.parts.length; ++k) {
+    const part = r.parts[k];
+    const item = element("li", { "data-part": String(part.image), "data-kind": part.kind.replace(" ", "-") });
+    if (part.kind === "part") {
+      item.append(w.imageLabel(part.image), element("a", { download: part.name, href: part.url, text: w.download(part.name) }),
+                  w.partSize(number(part.inFile), shown(part.name)));
+      if (part.inFile < part.extent) {
+        item.append(element("p", { class: "warning", text: phrase("PartCutShort", number(part.inFile), number(part.extent)) }));
+      }
+    } else if (part.kind === "repeat") {
+      let last = k;
+      while (last + 1 < r.parts.length && r.parts[last + 1].kind === "repeat" && r.parts[last + 1].sameAs === part.sameAs) ++last;
+      item.append(last === k ? w.imageLabel(part.image) + phrase("PartRepeat", part.sameAs)
+                             : w.imagesLabel(part.image, last) + phrase("PartRepeats", part.sameAs));
+      if (last > k) item.dataset.last = String(last);
+      k = last;
+    } else {
+      const reason = { "zero header": "PartZeroHeader", "header gone": "PartHeaderGone", "read error": "PartReadError" }[part.kind];
+      item.append(w.imageLabel(part.image) + phrase(reason));
+    }
+    list.append(item);
+  }
+  if (r.tail >= 0) {
+    list.append(element("li", { "data-kind": "tail", text: phrase("PartTail", r.tail, r.size - 1, number(r.size - r.tail)) }));
+  }
+  const intro = element("p", { class: "note", text: w.partsIntro });
+  const heading = element("h3", { text: w.partsHeading });
+  // A long chain folds away behind its count, as its table does.
+  if (r.parts.length > 8) {
+    box.append(element("details", { class: "parts-box" }, element("summary", { text: w.partsCount(r.parts.length) }), intro, list));
+  } else {
+    box.append(element("div", { class: "parts-box" }, heading, intro, list));
+  }
+}
+
 function renderImages() {
   const r = state.result;
   const w = t();
   const box = $("images");
   box.replaceChildren();
   const facts = r.facts;
-  if (!facts || facts.images.length === 0) return;
+  // The parts are d88split's, whatever the listing holds.
+  if (!facts || facts.images.length === 0) {
+    renderParts(box);
+    return;
+  }
   const table = element("table");
   const head = element("tr");
   for (const column of w.imageColumns) head.append(element("th", { scope: "col", text: column }));
@@ -1140,6 +1307,7 @@ function renderImages() {
   } else {
     box.append(table);
   }
+  renderParts(box);
   for (const image of facts.images) {
     const hashes = [["HashCrc32", image.crc32], ["HashMd5", image.md5], ["HashSha1", image.sha1], ["HashDataSha1", image.dataSha1]]
       .filter(([, value]) => typeof value === "string").map(([name, value]) => [phrase(name), value]);
@@ -1317,7 +1485,10 @@ function drawRange() {
   }
   const range = state.ranges[state.range];
   const label = `${w.mapHeading}: ${image.index}` + (state.ranges.length > 1 ? `, ${rangeText(range)}` : "");
-  box.append(drawMap(image, range.cylinders, state.image === 0 ? runSectors(facts) : new Map(), label));
+  // The runs of the cuts shown, on the image they are cut from.
+  const view = cutsShown();
+  const runs = state.image === Math.max(view.image, 0) && view.facts ? runSectors(view.facts) : new Map();
+  box.append(drawMap(image, range.cylinders, runs, label));
 }
 
 // One row per cylinder of `cylinders`, head 0 then head 1 beside it; each
@@ -1479,6 +1650,7 @@ function start() {
     state.focus = null;
     renderMap();
   });
+  $("cut-choice").addEventListener("change", (event) => chooseCuts(Number(event.target.value)));
   $("range-choice").addEventListener("change", (event) => {
     state.range = Number(event.target.value);
     state.focus = null;

@@ -6,7 +6,8 @@
 // error, no ED and bytes after its image), one whose track 49 has an entry
 // of 0, one of 16 sectors a side, the chain of 64
 // images, a small file whose listing would be huge, a disk of 1024 records on
-// every track, a chain of images that overlap, an empty file and a text file.
+// every track, a chain of images that overlap, two chains of images that
+// differ (for each image as a file of its own), an empty file and a text file.
 #include <cstdio>
 #include <string>
 
@@ -118,6 +119,21 @@ Bytes overlappingImages() {
     return concat({fronts, tracks, backs});
 }
 
+// Two disks that cut differently (image 1 has no OP), a header of zero
+// bytes, which the images after it repeat, and 100 bytes after the last image.
+Bytes chainOfParts() {
+    return concat({standardDisk().name("PART ZERO").build(),
+                   standardDisk(40, 5, {{24, 0, 1}}).name("PART ONE").build(), Bytes(688, 0),
+                   Bytes(100, 0xE5)});
+}
+
+// Two disks, the second cut short by the file's end 1000 bytes before its own.
+Bytes chainCutShort() {
+    Bytes second = standardDisk().name("PART SHORT").build();
+    second.resize(second.size() - 1000);
+    return concat({standardDisk(40, 5, {{28, 0, 1}}).name("PART ZERO").build(), second});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +158,8 @@ int main(int argc, char** argv) {
         {"looping-tracks.d88", loopingTracks()},
         {"records-1024.d88", recordsOf1024()},
         {"overlapping-images.d88", overlappingImages()},
+        {"chain-parts.d88", chainOfParts()},
+        {"chain-short.d88", chainCutShort()},
         {"empty.d88", {}},
         {"text.txt", Bytes(text.begin(), text.end())},
         // A Japanese name: the page opens any name.

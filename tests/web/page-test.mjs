@@ -11,7 +11,12 @@
 // one listing pass reads at most 3 times the file plus 1 MiB, an honest disk
 // each byte once, and hashes each image once; and that a name's
 // controls and direction marks are shown escaped. Checks that need d88list's format-2 facts are
-// skipped, saying so, while the page is built with format 1.
+// skipped, saying so, while the page is built with format 1. Each image of
+// a chain gets a download of its own file that is native d88split's, whose
+// SHA-1 is the image's; an image d88split does not write gets its reason.
+// Choosing an image for the cuts gives d88list --image N's facts and what
+// quorbel writes of its part. d88split and d88list are taken from beside
+// QUORBEL.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
 import { execFileSync, spawnSync } from "node:child_process";
@@ -676,6 +681,119 @@ const romOf = (name, bytes, sha1 = sha1Hex(bytes)) =>
   await context.close();
 }
 
+// ---- Each image of a chain as a file of its own -------------------------------
+{
+  const { context, page, requests } = await openPage("en-US");
+  const d88split = path.join(path.dirname(path.resolve(quorbel)), "d88split");
+  const sha1 = (bytes) => crypto.createHash("sha1").update(bytes).digest("hex");
+  // The parts native d88split writes of `file`, by name.
+  const nativeParts = (file) => {
+    const dir = fs.mkdtempSync(path.join(work, "split-"));
+    execFileSync(d88split, [path.resolve(file), dir], { stdio: "pipe" });
+    const parts = Object.fromEntries(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));
+    fs.rmSync(dir, { recursive: true, force: true });
+    return parts;
+  };
+  // Each download of the parts list: its bytes are native d88split's part of
+  // that name, and their SHA-1 the image's in the listing.
+  const partDownloads = async (file) => {
+    const name = path.basename(file);
+    const native = nativeParts(file);
+    const facts = await jsonFacts(page);
+    // A long chain's parts fold away behind their count.
+    const folded = page.locator("details.parts-box:not([open]) summary");
+    if (await folded.count() === 1) await folded.click();
+    const links = page.locator("#parts a[download]");
+    const count = await links.count();
+    check(count === Object.keys(native).length, `${name}: a download for each part d88split writes (${count})`);
+    for (let k = 0; k < count; ++k) {
+      const link = links.nth(k);
+      const image = Number(await link.evaluate((node) => node.closest("li").dataset.part));
+      const partName = await link.getAttribute("download");
+      check(partName === name.replace(/\.d88$/, `.${image}.d88`), `${name}: image ${image}'s part is named ${partName}`);
+      const download = await clickDownload(page, link);
+      check(download !== null, `${name}: image ${image}'s part downloads`);
+      if (download === null) continue;
+      const saved = path.join(work, `part-${image}`);
+      await download.saveAs(saved);
+      const bytes = fs.readFileSync(saved);
+      check(download.suggestedFilename() === partName, `${name}: the download is named ${partName}`);
+      check(native[partName] !== undefined && Buffer.compare(bytes, native[partName]) === 0,
+            `${name}: image ${image}'s part is d88split's bytes`);
+      check(sha1(bytes) === facts.images[image].sha1, `${name}: image ${image}'s part's SHA-1 is the image's`);
+    }
+    return facts;
+  };
+
+  await choose(page, disk("chain-parts.d88"));
+  check((await page.textContent("details.parts-box summary")) === "Each of the 64 images as a file of its own",
+        "a long chain's parts fold away behind their count");
+  await partDownloads(disk("chain-parts.d88"));
+  const partText = (image) => page.textContent(`#parts li[data-part='${image}']`);
+  check((await partText(2)) === "image 2: not written: its header is all zero bytes",
+        "a header of zero bytes gets no download, and says why");
+  check((await partText(3)) === "images 3 to 63: not written: they start where image 2 does",
+        "the images that repeat it get no download, and say why, on one line");
+  check(await page.locator("#parts li[data-kind='repeat'] a, #parts li[data-kind='zero-header'] a").count() === 0,
+        "no image that d88split leaves out has a link");
+  const size = fs.statSync(disk("chain-parts.d88")).size;
+  check((await page.textContent("#parts li[data-kind='tail']")) ===
+        `bytes ${size - 100} to ${size - 1} after the last image: not written (100 bytes)`,
+        "the bytes after the last image are said, not offered");
+  check((await partText(1)).includes("its cuts: quorbel chain-parts.1.d88"), "a part says which command cuts it");
+
+  await choose(page, disk("chain-short.d88"));
+  await partDownloads(disk("chain-short.d88"));
+  // Image 1, a standard disk of 416,688 bytes, lacks its last 1000.
+  const warning = page.locator("#parts li[data-part='1'] .warning");
+  check(await warning.count() === 1 && (await warning.textContent()) ===
+        "warning: the image is cut short by the end of the file: its file holds 415,688 of its 416,688 bytes",
+        "a cut-short image's download carries the warning");
+  check(await page.locator("#parts li[data-part='0'] .warning").count() === 0, "a whole image's download carries none");
+
+  // The cuts of image 1 as a file of its own: what quorbel writes of its
+  // part, with the facts that d88list --image 1 gives.
+  const chain = disk("chain-parts.d88");
+  const d88list = path.join(path.dirname(path.resolve(quorbel)), "d88list");
+  await choose(page, chain);
+  check(await page.isVisible("#cut-choice-row") && (await page.textContent("label[for='cut-choice']")) === "Cuts of",
+        "a chain has a labelled choice of what is cut");
+  check(await page.inputValue("#cut-choice") === "-1" &&
+        (await page.textContent("#cut-choice option:checked")) === "the whole file, as quorbel chain-parts.d88 cuts it (image 0)",
+        "the cuts are the whole file's at first, and say so");
+  check(await page.locator("#cut-choice option").count() === 3, "the whole file and each of the two parts can be cut");
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "complete", "the whole file's OP is complete");
+  const own = JSON.parse(execFileSync(d88list, ["--json", "--image", "1", path.resolve(chain)], { encoding: "utf8" }));
+  await page.selectOption("#cut-choice", "1");
+  check((await page.textContent("#cuts-intro")).includes("what quorbel chain-parts.1.d88 writes, as d88list --image 1 says"),
+        "the page says which cuts it shows");
+  for (const cut of own.cuts) {
+    const box = `#cuts [data-cut='${cut.output}']`;
+    check(await page.getAttribute(box, "data-verdict") === cut.verdict.replace(" ", "-"),
+          `image 1's ${cut.output} is ${cut.verdict}, as d88list --image 1 says`);
+    check((await page.textContent(box)).includes(cut.verdictText), `image 1's ${cut.output} says d88list's words`);
+  }
+  check(own.cuts.some((cut) => cut.verdict === "not written"), "image 1 cuts otherwise than the whole file");
+  check((await page.textContent("#cuts-summary")) === own.summary, "the summary line is d88list --image 1's");
+  // The cuts' downloads are what quorbel writes from d88split's part.
+  const part = path.join(work, "chain-parts.1.d88");
+  fs.writeFileSync(part, nativeParts(chain)["chain-parts.1.d88"]);
+  await downloads(page, part);
+  check(await page.inputValue("#image-choice") === "1" && await page.locator("#map .cell.run").count() > 0,
+        "the map shows image 1, with the runs of its cuts");
+  await page.selectOption("#cut-choice", "-1");
+  check(await page.getAttribute("#cuts [data-cut='OP']", "data-verdict") === "complete" &&
+        (await page.textContent("#cuts-intro")) === "From image 0, sectors R 1 to 5 on each side, as quorbel cuts them.",
+        "the whole file's cuts come back");
+  await downloads(page, chain);
+
+  // A file of one image offers no parts: the cuts' downloads are its own.
+  await choose(page, disk("standard.d88"));
+  check(await page.locator("#parts").count() === 0, "a file of one image has no parts list");
+  check(requests.length === 0, "no network request for the parts");
+  await context.close();
+}
+
 // ---- A disk of 1024 records on every track ---------------------------------------
 // 167,936 records: the map draws one range of cylinders at a time, the page
 // keeps to its bounds on elements and memory, and a language switch draws
@@ -793,7 +911,8 @@ for (const locale of ["en-US", "ja-JP"]) {
   });
   // mixed.d88 has remarks, an incomplete cut and one not written;
   // op-missing.d88 comes last, for the switch below.
-  for (const name of ["mixed.d88", "cut-short.d88", "crc-error.d88", "standard.d88", "op-missing.d88"]) {
+  for (const name of ["mixed.d88", "cut-short.d88", "crc-error.d88", "standard.d88", "chain-parts.d88",
+                      "chain-short.d88", "op-missing.d88"]) {
     await choose(page, disk(name));
     const english = await englishShown();
     check(english.length === 0, `the Japanese page says the facts of ${name} in Japanese` +
@@ -812,6 +931,20 @@ for (const locale of ["en-US", "ja-JP"]) {
             "the data SHA-1 is named as the Japanese man page names it");
     }
   }
+  // The cuts of an image as a file of its own, in Japanese.
+  await choose(page, disk("chain-parts.d88"));
+  await page.selectOption("#cut-choice", "1");
+  const ownImage = await englishShown();
+  check(ownImage.length === 0, "the cuts of image 1 as a file of its own are said in Japanese" +
+        (ownImage.length ? ` (English: ${ownImage.join(" | ")})` : ""));
+  check((await page.textContent("#cuts [data-cut='OP']")).includes("書き出しません"), "image 1's OP is not written, in Japanese");
+  // A switch lists image 1 again in the other language, and keeps it chosen.
+  await page.click("button[data-lang='en']");
+  check(await page.inputValue("#cut-choice") === "1" && (await page.textContent("#cuts [data-cut='OP']")).includes("OP: not written") &&
+        (await page.textContent("#cuts-intro")).startsWith("From image 1 as the file of its own"),
+        "the cuts of image 1 follow a switch to English");
+  await page.click("button[data-lang='ja']");
+  await choose(page, disk("op-missing.d88"));
   // The switch: English at a click, and back.
   await page.click("button[data-lang='en']");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "the switch turns the page English");
