@@ -9,9 +9,9 @@
 // storage and the stack: the script never writes past what it was given.
 // The file's place is one allocation (fileBuffer), kept for the next file
 // and made anew only for a larger one, so the memory follows the largest
-// file read, not the number read. The catalogues are the set's own
-// allocations, each a copy of the bytes the script placed there; a disk
-// placed later can never overwrite them.
+// file read, not the number read. A catalogue's place is handed over to
+// the catalogue set, which owns it from then on, and the next file gets a
+// place of its own: a disk placed later can never overwrite a catalogue.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +70,7 @@ std::int32_t partCount = 0;
 std::int64_t tailStart = -1;
 d88split::PartNames partNames;
 
-// The place of the file the script reads in, and its size.
+// The place that the script reads the next file into, and its capacity.
 std::uint8_t* fileBytes = nullptr;
 std::size_t fileCapacity = 0;
 

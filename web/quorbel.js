@@ -624,9 +624,8 @@ function blobUrl(pieces, type) {
   return url;
 }
 
-// Reads `file` and shows what quorbel and d88list make of it; `several`
-// says that more files were given, of which this is the first.
-async function openFile(file, several = false) {
+// Reads `file` and shows what quorbel and d88list make of it.
+async function openFile(file) {
   state.busy = true;
   revokeUrls();
   state.result = null;
@@ -649,7 +648,7 @@ async function openFile(file, several = false) {
       part.url = part.kind === "part" ? blobUrl([file.slice(part.offset, part.offset + part.inFile)], "application/octet-stream") : null;
     }
     state.result = {
-      file, name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      file, name: file.name, size: file.size, images: examined.images, cuts: examined.cuts, reads: examined.reads,
       parts: examined.parts, tail: examined.tail, cutView: null, catalogues: examined.catalogues,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
@@ -710,11 +709,11 @@ async function takeFiles(list, fromFolder = false) {
   if (disks.length > 1 || (fromFolder && disks.length === 1)) {
     await summarize(disks);
   } else if (disks.length > 0) {
-    await openFile(disks[0], false);
+    await openFile(disks[0]);
   } else if (state.result) {
     // The catalogues were read where the disk shown was: it is placed and
     // listed again, with the catalogues that loaded.
-    await openFile(state.result.file, false);
+    await openFile(state.result.file);
   } else if (fromFolder && !failed) {
     say(t().summaryNoDisks, true);
   } else if (!failed) {
@@ -841,7 +840,7 @@ function renderSummary() {
     const open = element("button", { type: "button", class: "link", text: shown(row.file), "aria-label": w.summaryOpen(shown(row.file)) });
     open.addEventListener("click", async () => {
       if (state.busy || !file) return;
-      await openFile(file, false);
+      await openFile(file);
       $("result").scrollIntoView();
     });
     tr.append(element("td", {}, open));
