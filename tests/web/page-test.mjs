@@ -576,6 +576,19 @@ const romOf = (name, bytes, sha1 = sha1Hex(bytes)) =>
   await choose(page, disk("op-missing.d88"));
   check((await lineOf("#images .catalogue li")).endsWith("in testlist; listed as a bad dump"), "a bad dump is said");
 
+  // Several disks with the catalogue: the summary's catalogue column and
+  // its counts, as d88list --summary --dat gives them.
+  const summaryDisks = ["standard.d88", "crc-error.d88", "gap.d88"].map(disk);
+  await page.setInputFiles("#file", summaryDisks);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  const column = await page.locator("#summary-table tbody tr td:last-child").allTextContents();
+  check(column.length === 3 && column[0] === '"Standard & Plain", disk flop1 (Disk A), in testlist' &&
+        column[1].startsWith('catalogue conflict: "Damaged"') && column[2] === "unknown",
+        `the summary's catalogue column says the match, the conflict and the unknown (${column.join(" | ")})`);
+  const summaryCounts = execFileSync(path.resolve(d88list), ["--summary", "--dat", catalogue, ...summaryDisks], { encoding: "utf8" })
+    .split("\n").find((line) => line.includes("images in"));
+  check((await page.textContent("#summary-counts")) === summaryCounts, `the summary's counts are d88list's (${summaryCounts})`);
+
   // A broken catalogue and a disk together: the disk is read, the catalogue
   // gets d88list's message with its line and column, in the page's language.
   await chooseTogether([broken, angled], 2);
