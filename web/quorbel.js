@@ -673,7 +673,7 @@ async function takeFiles(list, fromFolder = false) {
   const files = Array.from(list || []);
   if (fromFolder) files.sort(comparePaths);
   if (files.length === 0) {
-    say(t().notAFile, true);
+    say(fromFolder ? t().summaryNoDisks : t().notAFile, true);
     return;
   }
   state.busy = true;
