@@ -15,8 +15,11 @@
 // a chain gets a download of its own file that is native d88split's, whose
 // SHA-1 is the image's; an image d88split does not write gets its reason.
 // Choosing an image for the cuts gives d88list --image N's facts and what
-// quorbel writes of its part. d88split and d88list are taken from beside
-// QUORBEL.
+// quorbel writes of its part. A catalogue built from the test's disks is
+// matched as d88list --dat matches it, and kept whole while larger disks
+// are read; a broken one says where, as d88list does. Several disks, or a
+// folder, get d88list --summary's table, line for line, within the memory
+// of the largest file. d88split and d88list are taken from beside QUORBEL.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
 import { execFileSync, spawnSync } from "node:child_process";
