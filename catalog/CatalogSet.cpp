@@ -56,32 +56,48 @@ void setError(CatalogError& error, const char* name, Reason reason, std::int64_t
     error.number = number;
 }
 
-// Which reader a catalogue's text is for: XML when it starts with "<", the
-// text format when it starts with one of that format's blocks. False, with
-// the fault set, for anything else.
-bool chooseReader(Loading& load, bool& xml) {
-    std::size_t at = byteOrderMarkLength(load.bytes, load.size);
-    while (at < load.size && isSpace(load.bytes[at])) ++at;
-    if (at < load.size && load.bytes[at] == '<') {
-        xml = true;
-        return true;
-    }
+enum class Start : std::uint8_t { kNone, kXml, kText };
+
+// How `bytes` start: as XML when the first character after a byte-order
+// mark and white space is "<", as the text format when it is one of that
+// format's blocks, else as neither. `at` is where that character lies.
+Start startOf(const char* bytes, std::size_t size, std::size_t& at) {
+    at = byteOrderMarkLength(bytes, size);
+    while (at < size && isSpace(bytes[at])) ++at;
+    if (at < size && bytes[at] == '<') return Start::kXml;
     std::size_t end = at;
-    while (end < load.size && !isSpace(load.bytes[end]) && load.bytes[end] != '(') ++end;
+    while (end < size && !isSpace(bytes[end]) && bytes[end] != '(') ++end;
     std::size_t open = end;
-    while (open < load.size && isSpace(load.bytes[open])) ++open;
-    if (open < load.size && load.bytes[open] == '(') {
+    while (open < size && isSpace(bytes[open])) ++open;
+    if (open < size && bytes[open] == '(') {
         for (const char* block : {"clrmamepro", "game", "machine", "resource"}) {
-            if (equalText(load.bytes + at, end - at, block)) {
-                xml = false;
-                return true;
-            }
+            if (equalText(bytes + at, end - at, block)) return Start::kText;
         }
     }
+    return Start::kNone;
+}
+
+// Which reader a catalogue's text is for. False, with the fault set, when
+// it starts as no format does.
+bool chooseReader(Loading& load, bool& xml) {
+    std::size_t at = 0;
+    const Start start = startOf(load.bytes, load.size, at);
+    xml = start == Start::kXml;
+    if (start != Start::kNone) return true;
     return load.fail(Reason::kUnknownFormat, at);
 }
 
 }  // namespace
+
+bool looksLikeCatalogue(const void* bytes, std::size_t size) {
+    const char* text = static_cast<const char*>(bytes);
+    // No catalogue's text holds a zero byte; a D88 header holds several,
+    // after a disk name that may well start with "<".
+    const std::size_t head = size < kLooksLikeCatalogueBytes ? size : kLooksLikeCatalogueBytes;
+    if (head == 0 || std::memchr(text, 0, head) != nullptr) return false;
+    std::size_t at = 0;
+    return startOf(text, size, at) != Start::kNone;
+}
 
 const char* statusKey(Status status) {
     switch (status) {

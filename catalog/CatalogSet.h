@@ -149,6 +149,14 @@ struct Lookup {
     std::size_t conflicts = 0;
 };
 
+// Whether `size` bytes read as the start of a catalogue rather than of a
+// disk: the first of them start one of the three formats, and the first
+// kLooksLikeCatalogueBytes hold no zero byte. So a page that is given disks
+// and catalogues together tells them apart by their content alone; the
+// catalogue's load then says what is wrong with one that only starts well.
+constexpr std::size_t kLooksLikeCatalogueBytes = 4096;
+bool looksLikeCatalogue(const void* bytes, std::size_t size);
+
 // How an entry with the image's CRC-32 stands to it.
 Agreement agreement(const Entry& entry, const ImageDigests& image);
 
@@ -171,6 +179,10 @@ class CatalogSet {
     // The same for a catalogue already in memory, which the set copies; its
     // errors name it `name`. The page hands over a chosen file this way.
     bool loadBytes(const char* name, const void* bytes, std::size_t size, CatalogError& error);
+    // The same for a catalogue in `bytes`, allocated with malloc, which the
+    // set owns from here on whatever the result: the page hands over the
+    // place it read the file into, so that no second copy is made.
+    bool adopt(const char* name, char* bytes, std::size_t size, CatalogError& error);
     // Drops every catalogue and gives the memory back.
     void clear();
 
@@ -199,9 +211,6 @@ class CatalogSet {
         std::uint32_t combined;
     };
 
-    // Adds the catalogue in `bytes` (malloc'd, `size` long), which the set
-    // owns from here on whatever the result.
-    bool adopt(const char* name, char* bytes, std::size_t size, CatalogError& error);
     std::string_view text(const Held& held, TextSpan span) const;
 
     std::uint32_t maxEntries_;

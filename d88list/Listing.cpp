@@ -87,8 +87,10 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
     gatherFile(reader, path, file);
     file.ownImage = ownImage;
     takeFileError(reader, fileError);
-    const bool wholeHashing =
-        catalogues != nullptr && file.imageCount > 1 && wholeHasher.begin(reader);
+    const bool wholeWanted = catalogues != nullptr && file.imageCount > 1;
+    const ImageHashes* keptWhole =
+        wholeWanted && kept != nullptr ? kept->findWhole(reader.getFileSize()) : nullptr;
+    const bool wholeHashing = wholeWanted && keptWhole == nullptr && wholeHasher.begin(reader);
     if (wholeHashing) reads.follow(&wholeHasher);
     Layout layout;
     gatherCuts(reader, file, cuts, layout, fileError, reads);
@@ -183,9 +185,14 @@ bool list(D88Reader& reader, const char* path, Output& err, KeptHashes* kept,
         }
         reads.follow(nullptr);
         takeFileError(reader, fileError);
-        if (file.wholeHashed)
-            file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
+        if (file.wholeHashed && kept != nullptr && fileError == 0)
+            kept->keepWhole(reader.getFileSize(), file.wholeHashes);
+    } else if (keptWhole != nullptr) {
+        file.wholeHashes = *keptWhole;
+        file.wholeHashed = true;
     }
+    if (file.wholeHashed)
+        file.catalogue = decideCatalogue(*catalogues, file.wholeHashes, Offered::kAll);
     reads.end();
     each([&](auto& lane) {
         // The stop is the last of the file's remarks, in this view alone.
@@ -237,17 +244,27 @@ bool listFile(D88Reader& reader, const char* path, View view, Output& out, Outpu
 }
 
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept, std::int32_t ownImage) {
+                     Output& err, KeptHashes& kept, std::int32_t ownImage,
+                     const catalog::CatalogSet* catalogues) {
     const std::int64_t size = reader.getFileSize();
     TextView text(textOut);
     JsonView json(jsonOut);
     Lane<TextView> textLane(text, textOut, View::kText, size);
     Lane<JsonView> jsonLane(json, jsonOut, View::kJson, size);
-    return list(reader, path, err, &kept, nullptr, ownImage, textLane, jsonLane);
+    return list(reader, path, err, &kept, catalogues, ownImage, textLane, jsonLane);
 }
 
 void KeptHashes::clear() {
     for (Kept& entry : images_) entry.kept = false;
+    whole_.kept = false;
+}
+
+const ImageHashes* KeptHashes::findWhole(std::int64_t fileSize) const {
+    return whole_.kept && whole_.bytesInFile == fileSize ? &whole_.hashes : nullptr;
+}
+
+void KeptHashes::keepWhole(std::int64_t fileSize, const ImageHashes& hashes) {
+    whole_ = {true, 0, fileSize, fileSize, hashes};
 }
 
 const ImageHashes* KeptHashes::find(const ImageFacts& facts) const {

@@ -49,6 +49,9 @@ class KeptHashes {
     const ImageHashes* find(const ImageFacts& image) const;
     // Keeps the hashes of `image`, which has been hashed.
     void keep(const ImageFacts& image);
+    // The whole file's hashes, kept for a file of `fileSize` bytes, or nullptr.
+    const ImageHashes* findWhole(std::int64_t fileSize) const;
+    void keepWhole(std::int64_t fileSize, const ImageHashes& hashes);
 
   private:
     struct Kept {
@@ -57,6 +60,7 @@ class KeptHashes {
         ImageHashes hashes;
     };
     Kept images_[d88::kMaxImages] = {};
+    Kept whole_ = {};
 };
 
 // Lists the file once as text to `textOut` and as the JSON document to
@@ -66,8 +70,10 @@ class KeptHashes {
 // for its view, within its own bound, and one that can no longer be written
 // leaves the other going. The hashes of an image that `kept` holds are taken
 // from there, and those computed are kept there. `ownImage` is as for
-// listFile.
+// listFile. With `catalogues`, the images and the whole file are matched as
+// listFile matches them; the whole file's hashes are kept too.
 bool listTextAndJson(D88Reader& reader, const char* path, Output& textOut, Output& jsonOut,
-                     Output& err, KeptHashes& kept, std::int32_t ownImage = -1);
+                     Output& err, KeptHashes& kept, std::int32_t ownImage = -1,
+                     const catalog::CatalogSet* catalogues = nullptr);
 
 }  // namespace d88list

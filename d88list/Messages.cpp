@@ -62,6 +62,11 @@ static_assert(sizeof kReasonPhrases / sizeof kReasonPhrases[0] ==
 
 void putCatalogueError(Output& out, const catalog::CatalogError& error) {
     out.put("d88list: ");
+    putCatalogueErrorText(out, error);
+    out.put('\n');
+}
+
+void putCatalogueErrorText(Output& out, const catalog::CatalogError& error) {
     say(out, Say::kCatalogueErrorLabel);
     text::putPath(out.textSink(), error.file != nullptr ? error.file : "", text::Escapes::kText);
     if (error.line > 0) {
@@ -89,7 +94,6 @@ void putCatalogueError(Output& out, const catalog::CatalogError& error) {
                                    : argument;
         say(out, kReasonPhrases[index], {first, error.number});
     }
-    out.put('\n');
 }
 
 const char* reasonText(int error) {

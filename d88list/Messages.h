@@ -18,6 +18,9 @@ void putFileError(Output& out, const char* what, const char* path, int error,
 // "d88list: catalogue FILE:LINE:COLUMN: REASON" (FILE: REASON for a reason
 // of the file, not its text) in the current language, a line of its own.
 void putCatalogueError(Output& out, const catalog::CatalogError& error);
+// The same without the tool's name and the line end: "catalogue
+// FILE:LINE:COLUMN: REASON", as the page shows it.
+void putCatalogueErrorText(Output& out, const catalog::CatalogError& error);
 // The text of an error value of the reader or of the system (errno).
 const char* reasonText(int error);
 

@@ -91,10 +91,7 @@ int gatherLine(D88Reader& reader, const char* path, std::int32_t index,
     return fileError;
 }
 
-// The counts of the last line.
-struct Counts {
-    std::int64_t files, images, identified, unknown, conflicts, errors;
-};
+using Counts = SummaryCounts;
 
 void count(Counts& counts, const SummaryImage& facts) {
     ++counts.images;
@@ -107,11 +104,7 @@ void count(Counts& counts, const SummaryImage& facts) {
     }
 }
 
-// An error's words: "cannot WHAT: REASON".
-struct Failure {
-    const char* what;
-    const char* reason;
-};
+using Failure = SummaryFailure;
 
 // ---- The text: tab-separated, a line each.
 
@@ -384,63 +377,72 @@ class Progress {
 
 }  // namespace
 
+void SummaryRun::failed(const char* path, const SummaryFailure& failure) {
+    ++counts_.errors;
+    if (options_.json) {
+        putJsonError(out_, path, failure);
+    } else {
+        putTextError(out_, path, failure);
+    }
+}
+
+void SummaryRun::listFile(D88Reader& reader, SummaryStore& store, std::size_t index) {
+    const char* path = store.file(index);
+    if (const int error = store.fileError(index)) {
+        failed(path, {"search the folder", summaryReasonText(error)});
+        return;
+    }
+    if (!reader.open(path)) {
+        failed(path, {"open", reasonText(reader.getFileError())});
+        return;
+    }
+    bool listed[d88::kMaxImages] = {};
+    std::int32_t imageCount = 0;
+    int error = examineFile(reader, path, listed, imageCount);
+    for (std::int32_t k = 0; k < imageCount && error == 0; ++k) {
+        if (!listed[k]) continue;
+        error = gatherLine(reader, path, k, options_.catalogues, line);
+        if (error != 0) break;
+        count(counts_, line);
+        if (line.hashed) {
+            store.keepImage(static_cast<std::uint32_t>(index), k, line.hashes.sha1,
+                            line.hashes.dataSha1);
+        }
+        if (options_.json) {
+            putJsonImage(out_, path, line);
+        } else {
+            putTextImage(out_, path, line);
+        }
+    }
+    reader.close();
+    if (error != 0) {
+        failed(path, {"read", reasonText(error)});
+        return;
+    }
+    ++counts_.files;
+}
+
+void SummaryRun::end(SummaryStore& store) {
+    store.decideGroups();
+    if (options_.json) {
+        putJsonEnd(out_, counts_, store);
+    } else {
+        putTextEnd(out_, counts_, store);
+    }
+    out_.flush();
+}
+
 int listSummary(D88Reader& reader, SummaryStore& store, const SummaryOptions& options, Output& out,
                 Output& err) {
-    Counts counts{};
+    SummaryRun run(options, out);
     Progress progress(err, options.progress);
-    auto failed = [&](const char* path, const Failure& failure) {
-        ++counts.errors;
-        if (options.json) {
-            putJsonError(out, path, failure);
-        } else {
-            putTextError(out, path, failure);
-        }
-    };
     const std::size_t total = store.fileCount();
     for (std::size_t f = 0; f < total && out.error() == 0; ++f) {
-        const char* path = store.file(f);
-        progress.show(f + 1, total, path);
-        if (const int error = store.fileError(f)) {
-            failed(path, {"search the folder", summaryReasonText(error)});
-            continue;
-        }
-        if (!reader.open(path)) {
-            failed(path, {"open", reasonText(reader.getFileError())});
-            continue;
-        }
-        bool listed[d88::kMaxImages] = {};
-        std::int32_t imageCount = 0;
-        int error = examineFile(reader, path, listed, imageCount);
-        for (std::int32_t k = 0; k < imageCount && error == 0; ++k) {
-            if (!listed[k]) continue;
-            error = gatherLine(reader, path, k, options.catalogues, line);
-            if (error != 0) break;
-            count(counts, line);
-            if (line.hashed) {
-                store.keepImage(static_cast<std::uint32_t>(f), k, line.hashes.sha1,
-                                line.hashes.dataSha1);
-            }
-            if (options.json) {
-                putJsonImage(out, path, line);
-            } else {
-                putTextImage(out, path, line);
-            }
-        }
-        reader.close();
-        if (error != 0) {
-            failed(path, {"read", reasonText(error)});
-            continue;
-        }
-        ++counts.files;
+        progress.show(f + 1, total, store.file(f));
+        run.listFile(reader, store, f);
     }
     progress.clear();
-    store.decideGroups();
-    if (options.json) {
-        putJsonEnd(out, counts, store);
-    } else {
-        putTextEnd(out, counts, store);
-    }
-    out.flush();
+    run.end(store);
     bool whole = true;
     if (store.filesLeftOut() != 0) {
         err.put("d88list: the summary leaves out files: ");
@@ -455,7 +457,7 @@ int listSummary(D88Reader& reader, SummaryStore& store, const SummaryOptions& op
         whole = false;
     }
     err.flush();
-    return counts.errors == 0 && whole ? 0 : 1;
+    return run.counts().errors == 0 && whole ? 0 : 1;
 }
 
 }  // namespace d88list

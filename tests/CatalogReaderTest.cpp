@@ -213,6 +213,36 @@ TEST(CatalogReaderTest, TellsTheFormatByContentNotByName) {
     }
 }
 
+// A page given disks and catalogues together tells them apart by their
+// bytes: a disk's header holds zero bytes, whatever its name starts with.
+TEST(CatalogReaderTest, TellsACatalogueFromADiskByItsBytes) {
+    const std::vector<FixtureSoftware> titles = fixtureTitles();
+    std::string disk = "<SOFTWARELIST>";  // a disk name that starts as XML does
+    disk.resize(688, '\0');
+    std::string late(5000, ' ');  // a zero byte past the bytes looked at
+    late += '\0';
+    const struct {
+        std::string bytes;
+        bool catalogue;
+    } cases[] = {
+        {softwareListXml("list", "", titles), true},
+        {datafileXml("dat", titles), true},
+        {clrmameproText("text", titles), true},
+        {"\xEF\xBB\xBF\n<datafile", true},  // starts well: its load says what is wrong
+        {"  <" + late, true},
+        {disk, false},
+        {std::string("game ( \0 )", 10), false},
+        {"gamex ( name y )", false},
+        {"plain text", false},
+        {"", false},
+        {"\xEF\xBB\xBF", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(catalog::looksLikeCatalogue(c.bytes.data(), c.bytes.size()), c.catalogue)
+            << c.bytes.substr(0, 20);
+    }
+}
+
 TEST(CatalogReaderTest, ReadsTheXmlThatCataloguesUse) {
     // Single quotes, numeric references in both bases, CDATA, a description
     // split by a comment, processing instructions, CR LF line ends, white

@@ -606,6 +606,73 @@ TEST(D88ListCoreTest, TextAndJsonFromOnePassAreEachViewsOwnListing) {
     }
 }
 
+// The page's catalogues: its one pass matches the images and the whole file
+// as listFile does, also where an earlier listing of the file (without
+// catalogues, before one was chosen) kept the images' hashes, so that the
+// whole file's hasher reads the images itself; listed once more, with the
+// whole file's hashes kept too, it hashes nothing and reads no image again.
+TEST(D88ListCoreTest, TheOnePassMatchesCataloguesAsTheListingDoes) {
+    system_reads::Mender mender;
+    TempDir dir;
+    const Bytes disk = standardDisk(40).build();
+    const Bytes file = concat({disk, standardDisk(3).build()});
+    const std::string path = dir.put("chain.d88", file);
+    FixtureSoftware title;
+    title.name = "chain";
+    title.description = "Chain";
+    title.parts = {{"flop1",
+                    "Disk A",
+                    {{"a.d88", static_cast<std::int64_t>(disk.size()), crc32Hex(disk),
+                      sha1Hex(disk), "", ""}}}};
+    title.combined = {{"chain.d88", static_cast<std::int64_t>(file.size()), crc32Hex(file),
+                       sha1Hex(file), "", ""}};
+    const std::string list = softwareListXml("list", "", {title});
+    catalog::CatalogSet set;
+    catalog::CatalogError error;
+    ASSERT_TRUE(set.loadBytes("list.xml", list.data(), list.size(), error));
+    bool ok = false;
+    const Json alone = listJson(path, ok, &set);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(alone["catalogue"]["matches"].size(), 1u);
+    ASSERT_EQ(alone["images"][0]["catalogue"]["matches"].size(), 1u);
+    static d88list::KeptHashes kept;
+    kept.clear();
+    std::int64_t read = 0;
+    auto together = [&](const catalog::CatalogSet* catalogues, std::int64_t& hashed) {
+        std::string text, json, errors;
+        d88list::Output textOut(append, &text);
+        d88list::Output jsonOut(append, &json);
+        d88list::Output err(append, &errors);
+        const std::uint64_t before = d88list::ImageHasher::bytesTaken();
+        system_reads::mend();
+        EXPECT_TRUE(reader.open(path.c_str()) &&
+                    d88list::listTextAndJson(reader, path.c_str(), textOut, jsonOut, err, kept, -1,
+                                             catalogues));
+        hashed = static_cast<std::int64_t>(d88list::ImageHasher::bytesTaken() - before);
+        read = system_reads::bytesDelivered();
+        textOut.flush();
+        jsonOut.flush();
+        err.flush();
+        reader.close();
+        EXPECT_EQ(errors, "");
+        return Json::parse(json, nullptr, false);
+    };
+    std::int64_t hashed = 0;
+    EXPECT_TRUE(together(nullptr, hashed)["catalogue"].is_null());
+    EXPECT_GT(hashed, 0);
+    EXPECT_EQ(together(&set, hashed), alone);
+    const std::int64_t readWhole = read;
+    EXPECT_EQ(together(&set, hashed), alone);
+    EXPECT_EQ(hashed, 0);
+    if (system_reads::available()) {
+        // The listing's own walk alone: the whole file is not hashed again.
+        const auto size = static_cast<std::int64_t>(file.size());
+        EXPECT_GE(readWhole, 2 * size - 65536)
+            << "the images' kept hashes: the whole hasher reads them";
+        EXPECT_LE(read, size + 65536);
+    }
+}
+
 // A text that can no longer be written stops the text alone: the JSON of
 // the same pass is still the whole document.
 TEST(D88ListCoreTest, ATextThatCannotBeWrittenLeavesTheJsonWhole) {

@@ -1,20 +1,32 @@
 // SPDX-FileCopyrightText: 2026 the quorbel authors
 // SPDX-License-Identifier: MIT
 // The page's module: quorbel's cuts and d88list's listing of the bytes that
-// the script placed in memory. The script grows the memory for the file
-// itself; nothing here allocates. Text goes to standard output and standard
-// error (descriptors 1 and 2), the JSON document to descriptor 3, and the
-// script collects each.
+// the script placed in memory, matched against the catalogues it chose.
+// Text goes to standard output and standard error (descriptors 1 and 2),
+// the JSON document to descriptor 3, and the script collects each.
+//
+// Memory. The C library's allocator owns everything past the static
+// storage and the stack: the script never writes past what it was given.
+// The file's place is one allocation (fileBuffer), kept for the next file
+// and made anew only for a larger one, so the memory follows the largest
+// file read, not the number read. A catalogue's place is handed over to
+// the catalogue set, which owns it from then on, and the next file gets a
+// place of its own: a disk placed later can never overwrite a catalogue.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "catalog/CatalogSet.h"
 #include "d88/D88Reader.h"
 #include "d88/SystemFileWeb.h"
 #include "d88list/Listing.h"
+#include "d88list/Messages.h"
 #include "d88list/Output.h"
 #include "d88list/Phrases.h"
+#include "d88list/Summary.h"
+#include "d88list/SummaryStore.h"
 #include "d88split/PartNames.h"
 #include "d88split/Parts.h"
 #include "tool/Cut.h"
@@ -58,6 +70,22 @@ std::int32_t partCount = 0;
 std::int64_t tailStart = -1;
 d88split::PartNames partNames;
 
+// The place that the script reads the next file into, and its capacity.
+std::uint8_t* fileBytes = nullptr;
+std::size_t fileCapacity = 0;
+
+// The catalogues chosen so far, made at the first (see the reader's
+// storage), and why the last one that failed did not load; its file is a
+// copy of the name, which the next file's name overwrites.
+alignas(catalog::CatalogSet) unsigned char catalogueStorage[sizeof(catalog::CatalogSet)];
+catalog::CatalogSet* catalogues = nullptr;
+catalog::CatalogError catalogueError;
+char catalogueErrorName[sizeof fileName];
+
+d88list::Language languageOf(int language) {
+    return language == 1 ? d88list::Language::kJapanese : d88list::Language::kEnglish;
+}
+
 // Each file and each listing starts as a fresh process starts: the cut
 // buffer zero bytes, the reader freshly open on the file.
 bool openFresh() {
@@ -74,6 +102,142 @@ QUORBEL_EXPORT(nameBuffer) char* nameBuffer() {
 
 QUORBEL_EXPORT(nameCapacity) int nameCapacity() {
     return static_cast<int>(sizeof fileName);
+}
+
+// The place for the next file of `size` bytes, which the script writes
+// there: a disk for openFile, or a catalogue for loadCatalogue. It holds
+// until the next call. Null when the memory cannot be had.
+QUORBEL_EXPORT(fileBuffer) std::uint8_t* fileBuffer(double size) {
+    if (!(size >= 0) || size > static_cast<double>(SIZE_MAX - 1)) return nullptr;
+    const std::size_t wanted = static_cast<std::size_t>(size);
+    if (fileBytes == nullptr || wanted > fileCapacity) {
+        // The old place goes first, so that the allocator can grow it in place.
+        std::free(fileBytes);
+        fileCapacity = 0;
+        fileBytes = static_cast<std::uint8_t*>(std::malloc(wanted > 0 ? wanted : 1));
+        if (fileBytes == nullptr) return nullptr;
+        fileCapacity = wanted;
+    }
+    return fileBytes;
+}
+
+// Whether the `size` bytes at `bytes` are a catalogue rather than a disk:
+// by their content, as the catalogue library tells them.
+QUORBEL_EXPORT(isCatalogue) int isCatalogue(const std::uint8_t* bytes, double size) {
+    return catalog::looksLikeCatalogue(bytes, static_cast<std::size_t>(size)) ? 1 : 0;
+}
+
+// Adds the catalogue of `size` bytes that the script placed in the file's
+// place, named by the name buffer, to the set the listings match against.
+// The set takes the place itself, not a copy: the next file gets a place of
+// its own. Returns 1 when it loaded, 0 when not: catalogueErrorText then
+// says why, and the set is as it was.
+QUORBEL_EXPORT(loadCatalogue) int loadCatalogue(double size) {
+    fileName[sizeof fileName - 1] = '\0';
+    std::memcpy(catalogueErrorName, fileName, sizeof fileName);
+    if (catalogues == nullptr) catalogues = new (catalogueStorage) catalog::CatalogSet;
+    if (fileBytes == nullptr || !(size >= 0) || size > static_cast<double>(fileCapacity)) {
+        catalogueError = catalog::CatalogError();
+        catalogueError.reason = catalog::Reason::kOutOfMemory;
+        catalogueError.file = catalogueErrorName;
+        return 0;
+    }
+    // The place may be a larger file's: the set keeps only what it needs.
+    const std::size_t length = static_cast<std::size_t>(size);
+    void* fitted =
+        length < fileCapacity ? std::realloc(fileBytes, length > 0 ? length : 1) : nullptr;
+    char* bytes = reinterpret_cast<char*>(fitted != nullptr ? fitted : fileBytes);
+    fileBytes = nullptr;
+    fileCapacity = 0;
+    if (catalogues->adopt(catalogueErrorName, bytes, length, catalogueError)) return 1;
+    catalogueError.file = catalogueErrorName;
+    return 0;
+}
+
+// Why the last catalogue that failed did not load, to standard output in
+// `language`: "catalogue NAME:LINE:COLUMN: REASON".
+QUORBEL_EXPORT(catalogueErrorText) void catalogueErrorText(int language) {
+    d88list::setLanguage(languageOf(language));
+    d88list::Output text(stdout);
+    d88list::putCatalogueErrorText(text, catalogueError);
+    text.flush();
+}
+
+// The catalogues loaded, and the entries of single disks among them, as the
+// listing's line of no match counts them.
+QUORBEL_EXPORT(catalogueCount) int catalogueCount() {
+    return catalogues != nullptr ? static_cast<int>(catalogues->catalogueCount()) : 0;
+}
+
+QUORBEL_EXPORT(catalogueDisks) double catalogueDisks() {
+    double disks = 0;
+    for (int k = 0; k < catalogueCount(); ++k) {
+        const catalog::CatalogueInfo info = catalogues->catalogue(static_cast<std::uint32_t>(k));
+        disks += info.entries - info.combined;
+    }
+    return disks;
+}
+
+// The summary of several files (d88list --summary's JSON Lines, to
+// descriptor 3): begun afresh, then a file at a time as the script places
+// each, then its end. The store keeps each file's name and two hashes of
+// each image for the groups at the end, as d88list's does; the files
+// themselves are placed one at a time, in the file's place.
+namespace {
+
+alignas(d88list::SummaryStore) unsigned char summaryStoreStorage[sizeof(d88list::SummaryStore)];
+d88list::SummaryStore* summaryStore = nullptr;
+alignas(d88list::SummaryRun) unsigned char summaryRunStorage[sizeof(d88list::SummaryRun)];
+d88list::SummaryRun* summaryRun = nullptr;
+// The summary's JSON Lines: an Output has no destructor to register.
+d88list::Output summaryJson(kJsonDescriptor);
+
+}  // namespace
+
+QUORBEL_EXPORT(summaryBegin) void summaryBegin() {
+    if (summaryStore != nullptr) summaryStore->~SummaryStore();
+    summaryStore = new (summaryStoreStorage) d88list::SummaryStore;
+    const d88list::SummaryOptions options{true, catalogueCount() > 0 ? catalogues : nullptr, false};
+    summaryRun = new (summaryRunStorage) d88list::SummaryRun(options, summaryJson);
+}
+
+// The lines of the file of `size` bytes placed at `bytes`, named by the
+// name buffer (its path in the folder chosen). Returns 1 when the file was
+// listed, 0 when it got an error line.
+QUORBEL_EXPORT(summaryFile) int summaryFile(const std::uint8_t* bytes, double size) {
+    if (summaryRun == nullptr) return 0;
+    fileName[sizeof fileName - 1] = '\0';
+    d88::placeWebFile(bytes, static_cast<std::int64_t>(size));
+    keptHashes.clear();
+    const std::int64_t errors = summaryRun->counts().errors;
+    if (!summaryStore->add(fileName)) {
+        summaryRun->failed(fileName, {"list", d88list::summaryReasonText(d88list::kStoreFull)});
+    } else {
+        if (reader == nullptr) reader = new (readerStorage) D88Reader;
+        summaryRun->listFile(*reader, *summaryStore, summaryStore->fileCount() - 1);
+    }
+    summaryJson.flush();
+    return summaryRun->counts().errors == errors ? 1 : 0;
+}
+
+// The error line of the file named by the name buffer, which the browser
+// could not read.
+QUORBEL_EXPORT(summaryUnreadable) void summaryUnreadable() {
+    if (summaryRun == nullptr) return;
+    fileName[sizeof fileName - 1] = '\0';
+    summaryRun->failed(fileName, {"read", "the browser could not read it"});
+    summaryJson.flush();
+}
+
+// The counts and the groups of the same data under other headers; the
+// summary is then over.
+QUORBEL_EXPORT(summaryEnd) void summaryEnd() {
+    if (summaryRun == nullptr) return;
+    summaryRun->end(*summaryStore);
+    // The store's memory goes back at once, for the files read next.
+    summaryStore->~SummaryStore();
+    summaryStore = nullptr;
+    summaryRun = nullptr;
 }
 
 // Takes `size` bytes at `bytes` as the file; returns the number of images
@@ -242,18 +406,20 @@ QUORBEL_EXPORT(phraseText) const char* phraseText(int id, int language) {
 // Lists the file once, as d88list's text to standard output and as its
 // JSON document to descriptor 3, and its messages to standard error; the
 // text, and the JSON's text fields, in `language` (0 English, 1 Japanese),
-// as d88list's are with --lang: the page asks for its own language. The
+// as d88list's are with --lang: the page asks for its own language. With
+// catalogues loaded, as d88list's with --dat. The
 // hashes of the first listing of the file are kept for the next. Returns 1
 // when the file was read whole, 0 when a read failed, -1 when it cannot be
 // opened.
 QUORBEL_EXPORT(listFile) int listFile(int language) {
     if (!openFresh()) return -1;
-    d88list::setLanguage(language == 1 ? d88list::Language::kJapanese
-                                       : d88list::Language::kEnglish);
+    d88list::setLanguage(languageOf(language));
     d88list::Output text(stdout);
     d88list::Output json(kJsonDescriptor);
     d88list::Output err(stderr);
-    const bool read = d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes);
+    const catalog::CatalogSet* matched = catalogueCount() > 0 ? catalogues : nullptr;
+    const bool read =
+        d88list::listTextAndJson(*reader, fileName, text, json, err, keptHashes, -1, matched);
     text.flush();
     json.flush();
     err.flush();
@@ -274,8 +440,9 @@ QUORBEL_EXPORT(listImage) int listImage(int language, int image) {
     d88list::Output text(stdout);
     d88list::Output json(kJsonDescriptor);
     d88list::Output err(stderr);
+    const catalog::CatalogSet* matched = catalogueCount() > 0 ? catalogues : nullptr;
     const bool read =
-        d88list::listTextAndJson(*reader, fileName, text, json, err, imageHashes, image);
+        d88list::listTextAndJson(*reader, fileName, text, json, err, imageHashes, image, matched);
     text.flush();
     json.flush();
     err.flush();

@@ -8,7 +8,8 @@ import base64
 import pathlib
 import sys
 
-LIMIT = 400 * 1024
+# The catalogue reader and the summary of many disks took the page past 400 KiB.
+LIMIT = 480 * 1024
 
 def main():
     source, module, version, output = sys.argv[1:5]

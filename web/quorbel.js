@@ -21,7 +21,9 @@ const kWasiBadDescriptor = 8;
 const kWasiNoSpace = 51;
 const kWasiSeekOnPipe = 70;
 
-const module = { exports: null, fileBase: 0, streams: null };
+// `baseMemory` is the module's memory at its start, its static storage and
+// stack; `fileAt` the place it gave for the file read last.
+const module = { exports: null, baseMemory: 0, fileAt: 0, streams: null };
 
 function memoryBytes() {
   return new Uint8Array(module.exports.memory.buffer);
@@ -77,9 +79,7 @@ async function loadModule() {
   const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasi });
   module.exports = instance.exports;
   module.exports._initialize();
-  // The module allocates nothing: the memory past its static storage and
-  // stack is the file's.
-  module.fileBase = module.exports.memory.buffer.byteLength;
+  module.baseMemory = module.exports.memory.buffer.byteLength;
   loadPhrases();
 }
 
@@ -146,13 +146,14 @@ function cString(at) {
   return new TextDecoder().decode(bytes.subarray(at, end));
 }
 
-// Copies `file` into the module's memory in slices, so that no second
-// whole copy of it is held, and tells the module its name. The browser
-// reads a few slices at once: one read at a time leaves it waiting.
-async function placeFile(file) {
-  const memory = module.exports.memory;
-  const needed = module.fileBase + file.size - memory.buffer.byteLength;
-  if (needed > 0) memory.grow(Math.ceil(needed / 65536));
+// Copies `file` into the place the module gives for it, in slices, so that
+// no second whole copy of it is held, and tells the module its name. The
+// browser reads a few slices at once: one read at a time leaves it waiting.
+// The module owns its memory: the script writes nowhere else.
+async function placeFile(file, name = file.name) {
+  const at = module.exports.fileBuffer(file.size);
+  if (at === 0) throw new Error(t().noMemory);
+  module.fileAt = at;
   const slice = 4 * 1024 * 1024;
   const readsAhead = 4;
   const reads = [];
@@ -168,13 +169,13 @@ async function placeFile(file) {
     const { at, bytes } = await reads.shift();
     readNext();
     const part = new Uint8Array(bytes);
-    memoryBytes().set(part, module.fileBase + at);
+    memoryBytes().set(part, module.fileAt + at);
     release(part);
   }
-  const name = memoryBytes().subarray(module.exports.nameBuffer(),
-                                      module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
-  const { written } = new TextEncoder().encodeInto(file.name, name);
-  name[written] = 0;
+  const buffer = memoryBytes().subarray(module.exports.nameBuffer(),
+                                        module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
+  const { written } = new TextEncoder().encodeInto(name, buffer);
+  buffer[written] = 0;
 }
 
 // The module's language number for `language` ("en" 0, "ja" 1).
@@ -194,7 +195,7 @@ function examine(size, language) {
     delivered = e.bytesDelivered();
     return delivered - before;
   };
-  const images = e.openFile(module.fileBase, size);
+  const images = e.openFile(module.fileAt, size);
   const cuts = runCuts(-1);
   const reads = { cuts: since() };
   const { parts, tail } = readParts();
@@ -203,7 +204,8 @@ function examine(size, language) {
   const { result, text, json } = collect(() => e.listFile(languageNumber(language)), outputLimit(size));
   reads.listing = since();
   reads.hashed = e.bytesHashed() - hashedBefore;
-  return { images, cuts, parts, tail, text, json, listed: result, reads };
+  const catalogues = { count: e.catalogueCount(), disks: e.catalogueDisks() };
+  return { images, cuts, parts, tail, text, json, listed: result, reads, catalogues };
 }
 
 // quorbel's cuts of the placed file, for `image` -1, or of image `image`'s
@@ -248,6 +250,38 @@ function readParts() {
   return { parts, tail: e.partsTail() };
 }
 
+// Whether `file` is a catalogue rather than a disk, by its first bytes, as
+// the module's catalogue library tells them.
+async function isCatalogue(file) {
+  const head = new Uint8Array(await file.slice(0, 4096).arrayBuffer());
+  const at = module.exports.fileBuffer(head.length);
+  if (at === 0) throw new Error(t().noMemory);
+  memoryBytes().set(head, at);
+  return module.exports.isCatalogue(at, head.length) === 1;
+}
+
+// Loads `file` as a catalogue; returns what the page says of it: its name,
+// and either the disks it lists or why it did not load, in both languages.
+async function loadCatalogue(file) {
+  const e = module.exports;
+  const disksBefore = e.catalogueDisks();
+  let loaded = false;
+  if (file.size <= kFileLimit) {
+    await placeFile(file);
+    loaded = e.loadCatalogue(file.size) === 1;
+  }
+  const said = { name: file.name, loaded, disks: e.catalogueDisks() - disksBefore, error: null, size: file.size };
+  if (!loaded && file.size > kFileLimit) said.tooBig = true;
+  else if (!loaded) {
+    said.error = {};
+    for (const language of ["en", "ja"]) {
+      const { text } = collect(() => e.catalogueErrorText(languageNumber(language)), 65536);
+      said.error[language] = new TextDecoder().decode(text.out);
+    }
+  }
+  return said;
+}
+
 // ---- The facts, format 1 or 2 ---------------------------------------------
 
 // The JSON document in the form the page renders, which is format 2's. A
@@ -262,6 +296,7 @@ function normalize(doc) {
     layout: image.layout ?? null,
     remarks: image.remarks || [],
     cutShort: image.cutShort ?? false,
+    catalogue: image.catalogue ?? null,
     tracks: (image.tracks || []).map((track) => ({
       ...track,
       absent: track.absent === true,
@@ -289,6 +324,7 @@ function normalize(doc) {
     fileSize: doc.fileSize ?? null,
     looksLikeD88: typeof doc.looksLikeD88 === "boolean" ? doc.looksLikeD88 : null,
     remarks: doc.remarks || [],
+    catalogue: doc.catalogue ?? null,
     images,
     cuts,
     errors: doc.errors || [],
@@ -312,8 +348,26 @@ const words = {
   en: {
     subtitle: "cuts OP, CB and ED out of a D88 disk image",
     chooseHeading: "Choose a disk image",
-    chooseText: "Choose a D88 file (.d88, .d77, .d68, .88d), or drop one anywhere on this page. The file stays on this computer: nothing is sent anywhere.",
-    chooseButton: "Choose a file…",
+    chooseText: "Choose a D88 file (.d88, .d77, .d68, .88d), or drop one anywhere on this page. A catalogue of known disks (a software list, an XML datafile or a clrmamepro file) chosen or dropped with it, or before, names each disk it lists. The files stay on this computer: nothing is sent anywhere.",
+    chooseButton: "Choose files…",
+    cataloguesHeading: "Catalogues",
+    catalogueLoaded: (name, disks) => `${name}: ${disks === "1" ? "1 disk" : `${disks} disks`}, matched against each disk read from now on.`,
+    catalogueTooBig: (name, size) => `${name} is ${size} bytes, more than the 1 GiB this page reads.`,
+    readingCatalogue: (name) => `Reading the catalogue ${name}…`,
+    cataloguesReady: "The catalogues are loaded: choose a disk, or drop one onto the page.",
+    noMemory: "the page has no more memory for it",
+    chooseFolder: "Choose a folder…",
+    summaryHeading: "The disks together",
+    summaryHelp: "One row for each image, as d88list --summary lists them: what quorbel cuts from the image as a file of its own, its hashes and what the catalogues say. Choose a file's name to open its page.",
+    summaryColumns: ["File", "Image", "Name", "OP", "CB", "ED", "CRC32", "SHA-1", "Catalogue"],
+    summaryReading: (done, total, name) => `Reading ${done} of ${total}: ${name}…`,
+    summaryDone: (files) => `${files} files read: the summary is below.`,
+    summaryUnreadable: "the browser could not read this file",
+    summaryError: "this file cannot be listed",
+    summaryNoDisks: "The folder holds no D88 file (.d88, .d77, .d68, .88d).",
+    summaryUnknown: "unknown",
+    summaryOpen: (name) => `Open the page of ${name}`,
+    sameDataImage: (name, image) => `${name}, image ${image}`,
     fileHeading: "The file",
     cutsHeading: "What quorbel does",
     imagesHeading: "Disk images",
@@ -334,7 +388,6 @@ const words = {
     tooBig: (name, size) => `${name} is ${size} bytes, more than the 1 GiB this page reads. A D88 file of 64 images is far smaller; use quorbel on the command line for this one.`,
     notD88: (name) => `${name} does not look like a D88 file. quorbel reads it all the same, as shown below.`,
     noImage: (name) => `${name} holds no disk image: quorbel cuts nothing from it.`,
-    oneFile: (name) => `One file at a time: ${name} was taken.`,
     notAFile: "What was dropped is not a file.",
     unreadable: (name, why) => `${name} cannot be read: ${why}`,
     startFailed: (why) => `The page cannot start: ${why}`,
@@ -388,8 +441,26 @@ const words = {
   ja: {
     subtitle: "D88 ディスクイメージから OP、CB、ED を切り出します",
     chooseHeading: "ディスクイメージを選ぶ",
-    chooseText: "D88 ファイル (.d88、.d77、.d68、.88d) を選ぶか、このページのどこかにドロップしてください。ファイルはこのコンピュータから出ません。どこにも送信しません。",
+    chooseText: "D88 ファイル (.d88、.d77、.d68、.88d) を選ぶか、このページのどこかにドロップしてください。既知のディスクのカタログ (ソフトウェアリスト、XML の datafile、clrmamepro のファイル) を一緒に、または先に選ぶかドロップすると、そこに載っているディスクの名前を示します。ファイルはこのコンピュータから出ません。どこにも送信しません。",
     chooseButton: "ファイルを選ぶ…",
+    cataloguesHeading: "カタログ",
+    catalogueLoaded: (name, disks) => `${name}: ディスク ${disks} 枚。これから読む各ディスクと照合します。`,
+    catalogueTooBig: (name, size) => `${name} は ${size} バイトで、このページで読める 1 GiB を超えています。`,
+    readingCatalogue: (name) => `カタログ ${name} を読んでいます…`,
+    cataloguesReady: "カタログを読み込みました。ディスクを選ぶか、ページにドロップしてください。",
+    noMemory: "このページのメモリが足りません",
+    chooseFolder: "フォルダを選ぶ…",
+    summaryHeading: "ディスクの一覧",
+    summaryHelp: "d88list --summary と同じく、ディスクイメージごとに 1 行で、そのディスクイメージを単独のファイルにしたときに quorbel が切り出すもの、ハッシュ値、カタログの記載を示します。ファイル名を選ぶと、そのファイルのページを開きます。",
+    summaryColumns: ["ファイル", "番号", "名前", "OP", "CB", "ED", "CRC32", "SHA-1", "カタログ"],
+    summaryReading: (done, total, name) => `${total} 個中 ${done} 個目 ${name} を読んでいます…`,
+    summaryDone: (files) => `${files} 個のファイルを読みました。一覧は下のとおりです。`,
+    summaryUnreadable: "ブラウザがこのファイルを読めませんでした",
+    summaryError: "このファイルは一覧にできません",
+    summaryNoDisks: "フォルダに D88 ファイル (.d88、.d77、.d68、.88d) がありません。",
+    summaryUnknown: "不明",
+    summaryOpen: (name) => `${name} のページを開く`,
+    sameDataImage: (name, image) => `${name} のディスクイメージ ${image}`,
     fileHeading: "ファイル",
     cutsHeading: "quorbel の動作",
     imagesHeading: "ディスクイメージ",
@@ -410,7 +481,6 @@ const words = {
     tooBig: (name, size) => `${name} は ${size} バイトで、このページで読める 1 GiB を超えています。64 個のディスクイメージを持つ D88 ファイルでもずっと小さいはずです。このファイルにはコマンドラインの quorbel を使ってください。`,
     notD88: (name) => `${name} は D88 ファイルではないようです。quorbel はそれでも読みます。結果は下のとおりです。`,
     noImage: (name) => `${name} にはディスクイメージがありません。quorbel は何も切り出しません。`,
-    oneFile: (name) => `ファイルは一度に 1 つです。${name} を読みました。`,
     notAFile: "ドロップされたものはファイルではありません。",
     unreadable: (name, why) => `${name} を読めません: ${why}`,
     startFailed: (why) => `ページを開始できません: ${why}`,
@@ -496,7 +566,9 @@ function number(value) {
 
 // `image` and `range` say what the map shows, `ranges` the image's ranges of
 // cylinders, `focus` the map's cell that takes the focus.
-const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false };
+// `catalogues` is what the page says of each catalogue chosen, in order.
+const state = { language: "en", result: null, image: 0, range: 0, ranges: [], cells: [], urls: [], focus: null, busy: false,
+                catalogues: [], summary: null };
 const $ = (id) => document.getElementById(id);
 
 function t() {
@@ -530,6 +602,8 @@ function setLanguage(language) {
     button.setAttribute("aria-pressed", String(button.dataset.lang === language));
   }
   document.title = `quorbel: ${words[language].subtitle}`;
+  renderCatalogues();
+  renderSummary();
   // Only what is shown is drawn again: the map's range, not the whole image.
   if (state.result) {
     const before = state.result.listedIn;
@@ -550,10 +624,8 @@ function blobUrl(pieces, type) {
   return url;
 }
 
-// Reads `file` and shows what quorbel and d88list make of it; `several`
-// says that more files were given, of which this is the first.
-async function openFile(file, several = false) {
-  if (state.busy) return;
+// Reads `file` and shows what quorbel and d88list make of it.
+async function openFile(file) {
   state.busy = true;
   revokeUrls();
   state.result = null;
@@ -576,8 +648,8 @@ async function openFile(file, several = false) {
       part.url = part.kind === "part" ? blobUrl([file.slice(part.offset, part.offset + part.inFile)], "application/octet-stream") : null;
     }
     state.result = {
-      name: file.name, size: file.size, several, images: examined.images, cuts: examined.cuts, reads: examined.reads,
-      parts: examined.parts, tail: examined.tail, cutView: null,
+      file, name: file.name, size: file.size, images: examined.images, cuts: examined.cuts, reads: examined.reads,
+      parts: examined.parts, tail: examined.tail, cutView: null, catalogues: examined.catalogues,
       ...takeListings(examined.text, examined.json, examined.listed, state.language),
     };
     state.image = 0;
@@ -590,6 +662,270 @@ async function openFile(file, several = false) {
   } finally {
     state.busy = false;
   }
+}
+
+// Takes the files chosen or dropped together: the catalogues among them,
+// told from disks by their content, are loaded first, then the first disk
+// is read with them. Catalogues alone list the disk shown again, so that it
+// is matched against them too.
+async function takeFiles(list, fromFolder = false) {
+  if (state.busy) return;
+  const files = Array.from(list || []);
+  if (fromFolder) files.sort(comparePaths);
+  if (files.length === 0) {
+    say(fromFolder ? t().summaryNoDisks : t().notAFile, true);
+    return;
+  }
+  state.busy = true;
+  const disks = [];
+  let loaded = false;
+  let failed = null;
+  try {
+    for (const file of files) {
+      let catalogue = false;
+      try {
+        catalogue = file.size > 0 && file.size <= kFileLimit && await isCatalogue(file);
+      } catch {
+        // A file the browser cannot read is a disk whose row says so.
+      }
+      if (!catalogue) {
+        // A folder's files are searched as d88list --summary searches one: by their D88 names.
+        if (!fromFolder || isD88Name(file.name)) disks.push(file);
+        continue;
+      }
+      say(t().readingCatalogue(shown(file.name)));
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const said = await loadCatalogue(file);
+      state.catalogues.push(said);
+      loaded = loaded || said.loaded;
+      if (!said.loaded) failed = said;
+    }
+  } catch (error) {
+    failed = { name: files[0].name, why: error && error.message ? error.message : String(error) };
+  } finally {
+    state.busy = false;
+  }
+  renderCatalogues();
+  if (disks.length > 1 || (fromFolder && disks.length === 1)) {
+    await summarize(disks);
+  } else if (disks.length > 0) {
+    await openFile(disks[0]);
+  } else if (state.result) {
+    // The catalogues were read where the disk shown was: it is placed and
+    // listed again, with the catalogues that loaded.
+    await openFile(state.result.file);
+  } else if (fromFolder && !failed) {
+    say(t().summaryNoDisks, true);
+  } else if (!failed) {
+    say(loaded ? t().cataloguesReady : t().ready);
+  }
+  // A catalogue that failed is said after the disk's own message.
+  if (failed) {
+    const said = failed.why ? t().unreadable(shown(failed.name), shown(failed.why)) : catalogueSaid(failed);
+    const before = disks.length > 0 || state.result ? `${$("message").textContent} ` : "";
+    say(before + said, true);
+  }
+}
+
+// A file's path as the summary names it: inside the folder chosen, or its name.
+function pathOf(file) {
+  return file.webkitRelativePath || file.name;
+}
+
+// Paths in the order d88list --summary searches a folder: a folder's
+// entries by the bytes of their names (UTF-8), each folder's own entries
+// in its place among them.
+function comparePaths(a, b) {
+  const encoder = new TextEncoder();
+  const p = pathOf(a).split("/").map((part) => encoder.encode(part));
+  const q = pathOf(b).split("/").map((part) => encoder.encode(part));
+  for (let k = 0; k < Math.min(p.length, q.length); ++k) {
+    const [x, y] = [p[k], q[k]];
+    for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
+    if (x.length !== y.length) return x.length - y.length;
+  }
+  return p.length - q.length;
+}
+
+// A name that ends in .d88, .d77, .d68 or .88d, in any case.
+function isD88Name(name) {
+  return /\.(d88|d77|d68|88d)$/i.test(name);
+}
+
+// The summary of `disks`, as d88list --summary gives it: the module lists
+// each in turn, placed where the last one was, so that the memory stays
+// that of the largest; its JSON Lines become the table.
+async function summarize(disks) {
+  state.busy = true;
+  revokeUrls();
+  state.result = null;
+  $("result").hidden = true;
+  const e = module.exports;
+  const rows = [];
+  const files = new Map();
+  let end = null;
+  try {
+    e.summaryBegin();
+    for (let i = 0; i < disks.length; ++i) {
+      const file = disks[i];
+      const name = pathOf(file);
+      files.set(name, file);
+      say(t().summaryReading(number(i + 1), number(disks.length), shown(name)));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      let placed = file.size <= kFileLimit;
+      if (placed) {
+        try {
+          await placeFile(file, name);
+        } catch {
+          placed = false;
+        }
+      }
+      const lines = collect(() => placed ? e.summaryFile(module.fileAt, file.size) : (nameFile(name), e.summaryUnreadable()),
+                            4 * 1024 * 1024);
+      const text = new TextDecoder().decode(lines.json.out);
+      for (const line of text.split("\n")) {
+        if (line === "") continue;
+        const row = JSON.parse(line);
+        row.unreadable = !placed;
+        rows.push(row);
+      }
+    }
+    const { json } = collect(() => e.summaryEnd(), 16 * 1024 * 1024);
+    end = JSON.parse(new TextDecoder().decode(json.out));
+  } finally {
+    state.busy = false;
+  }
+  state.summary = { rows, end, files, catalogues: { count: e.catalogueCount(), disks: e.catalogueDisks() } };
+  renderSummary();
+  say(t().summaryDone(number(disks.length)), end.errors > 0);
+}
+
+// Tells the module a file's name alone, for a file that could not be placed.
+function nameFile(name) {
+  const buffer = memoryBytes().subarray(module.exports.nameBuffer(),
+                                        module.exports.nameBuffer() + module.exports.nameCapacity() - 1);
+  const { written } = new TextEncoder().encodeInto(name, buffer);
+  buffer[written] = 0;
+}
+
+// The catalogue column: the deciding match, else the first conflict, else unknown.
+function summaryCatalogue(said) {
+  if (!said) return "";
+  if (said.matches.length > 0) return catalogueEntryText(said.matches[0], false, false);
+  if (said.conflicts.length > 0) return catalogueEntryText(said.conflicts[0], true);
+  return t().summaryUnknown;
+}
+
+function renderSummary() {
+  const summary = state.summary;
+  const box = $("summary-box");
+  box.hidden = !summary;
+  if (!summary) return;
+  const w = t();
+  const { end } = summary;
+  const oneImage = end.images === 1;
+  const oneFile = end.files === 1;
+  const counts = phrase(oneImage && oneFile ? "CollectionCountsOne" : oneImage ? "CollectionCountsOneImage"
+    : oneFile ? "CollectionCountsOneFile" : "CollectionCounts", end.images, end.files, end.identified, end.unknown, end.conflicts) +
+    (end.errors > 0 ? phrase("CollectionErrors", end.errors) : "") + phrase("SentenceEnd");
+  $("summary-counts").textContent = counts;
+  const table = element("table", { class: "summary" });
+  const head = element("tr");
+  for (const column of w.summaryColumns) head.append(element("th", { scope: "col", text: column }));
+  table.append(element("thead", {}, head));
+  const body = element("tbody");
+  for (const row of summary.rows) {
+    const tr = element("tr", { "data-kind": row.kind });
+    const file = summary.files.get(row.file);
+    const open = element("button", { type: "button", class: "link", text: shown(row.file), "aria-label": w.summaryOpen(shown(row.file)) });
+    open.addEventListener("click", async () => {
+      if (state.busy || !file) return;
+      await openFile(file);
+      $("result").scrollIntoView();
+    });
+    tr.append(element("td", {}, open));
+    if (row.kind === "error") {
+      tr.append(element("td", { colspan: String(w.summaryColumns.length - 1), class: "error",
+                                text: row.unreadable ? w.summaryUnreadable : w.summaryError }));
+    } else {
+      tr.append(element("td", { text: String(row.image) }), element("td", { text: shown(row.name) }));
+      for (const cut of ["OP", "CB", "ED"]) {
+        tr.append(element("td", { "data-verdict": row.cuts[cut].replace(" ", "-"), text: w.verdicts[row.cuts[cut]] }));
+      }
+      tr.append(element("td", {}, element("code", { text: row.crc32 ?? "" })),
+                element("td", {}, element("code", { text: row.sha1 ?? "" })),
+                element("td", { text: summaryCatalogue(row.catalogue) }));
+    }
+    body.append(tr);
+  }
+  table.append(body);
+  $("summary-table").replaceChildren(table);
+  const groups = $("summary-groups");
+  groups.replaceChildren();
+  for (const group of end.sameData) {
+    groups.append(element("li", { text: `${phrase("CollectionSameData")} ` +
+      group.map((member) => w.sameDataImage(shown(member.file), member.image)).join(phrase("ListJoin")) }));
+  }
+}
+
+// What the page says of a catalogue chosen, in its language.
+function catalogueSaid(said) {
+  if (said.loaded) return t().catalogueLoaded(shown(said.name), number(said.disks));
+  if (said.tooBig) return t().catalogueTooBig(shown(said.name), number(said.size));
+  return said.error[state.language];
+}
+
+function renderCatalogues() {
+  const box = $("catalogue-box");
+  const list = $("catalogues");
+  list.replaceChildren();
+  box.hidden = state.catalogues.length === 0;
+  for (const said of state.catalogues) {
+    list.append(element("li", { class: said.loaded ? "loaded" : "error", text: catalogueSaid(said) }));
+  }
+}
+
+// A catalogue's entry as d88list's text says it: "catalogue: "TITLE", disk
+// PART (PART ID), in LIST", with a conflict and a bad dump said.
+function catalogueEntryText(entry, conflict, labelled = true) {
+  let text = labelled || conflict ? phrase(conflict ? "CatalogueConflictLabel" : "CatalogueLabel") : "";
+  text += phrase("CatalogueTitle", shown(entry.description ?? entry.entry ?? ""));
+  if (entry.part !== null) {
+    text += phrase("CataloguePart", shown(entry.part));
+    if (entry.partId !== null) text += phrase("CataloguePartId", shown(entry.partId));
+  } else if (entry.rom !== null) {
+    text += phrase("CatalogueRom", shown(entry.rom));
+  }
+  if (entry.catalogue !== null) text += phrase("CatalogueIn", shown(entry.catalogue));
+  if (conflict) text += phrase("CatalogueConflict");
+  if (entry.status === "baddump") text += phrase("CatalogueBadDump");
+  if (entry.status === "nodump") text += phrase("CatalogueNoDump");
+  return text + phrase("SentenceEnd");
+}
+
+// The lines of what the catalogues say of an image or of the whole file,
+// each [kind, text]; none where they were not consulted. `counts` are the
+// catalogues and their disks, for the line of no match.
+function catalogueLines(said, counts) {
+  if (!said) return [];
+  const lines = [...said.matches.map((entry) => ["match", catalogueEntryText(entry, false)]),
+                 ...said.conflicts.map((entry) => ["conflict", catalogueEntryText(entry, true)])];
+  if (said.leftOut > 0) {
+    lines.push(["left-out", phrase("CatalogueLabel") + phrase("CatalogueLeftOut", said.leftOut) + phrase("SentenceEnd")]);
+  } else if (lines.length === 0) {
+    lines.push(["none", phrase("CatalogueLabel") + phrase("CatalogueNone") + " (" +
+      phrase(counts.count === 1 ? "CountCatalogue" : "CountCatalogues", counts.count) + phrase("ListJoin") +
+      phrase(counts.disks === 1 ? "CountDisk" : "CountDisks", counts.disks) + ")" + phrase("SentenceEnd")]);
+  }
+  return lines;
+}
+
+function catalogueList(said, counts, prefix = "") {
+  const list = element("ul", { class: "catalogue" });
+  for (const [kind, text] of catalogueLines(said, counts)) {
+    list.append(element("li", { "data-kind": kind, text: prefix + text }));
+  }
+  return list;
 }
 
 // The listings as the result holds them: the facts parsed from the JSON, its
@@ -694,7 +1030,6 @@ function render(fresh) {
   } else {
     messages.push(t().done(name, number(r.size)));
   }
-  if (r.several) messages.push(t().oneFile(name));
   if (r.textOver || r.jsonOver) {
     messages.push(t().listingTooLong);
     trouble = true;
@@ -718,6 +1053,9 @@ function render(fresh) {
     for (const remark of facts.remarks) remarks.append(element("li", { text: remark, lang: r.listedIn }));
     for (const error of facts.errors) remarks.append(element("li", { text: error, lang: "en" }));
   }
+  const whole = $("file-catalogue");
+  whole.replaceChildren();
+  if (facts && facts.catalogue) whole.append(catalogueList(facts.catalogue, r.catalogues, phrase("WholeFile")));
   renderCuts();
   renderImages();
   renderMap();
@@ -980,6 +1318,7 @@ function renderImages() {
       button.addEventListener("click", () => copyText(value, button));
       group.append(element("div", { class: "hash" }, element("span", { text: `${what}:` }), code, button));
     }
+    if (image.catalogue) group.append(catalogueList(image.catalogue, r.catalogues));
     box.append(group);
   }
 }
@@ -1287,11 +1626,6 @@ function moveFocus(event) {
 
 // ---- Start --------------------------------------------------------------------
 
-function firstFile(files) {
-  if (!files || files.length === 0) return null;
-  return { file: files[0], several: files.length > 1 };
-}
-
 function start() {
   const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
   setLanguage(preferred.toLowerCase().startsWith("ja") ? "ja" : "en");
@@ -1300,9 +1634,14 @@ function start() {
     button.addEventListener("click", () => setLanguage(button.dataset.lang));
   }
   $("file").addEventListener("change", (event) => {
-    const chosen = firstFile(event.target.files);
-    if (chosen) openFile(chosen.file, chosen.several);
+    const files = Array.from(event.target.files || []);
     event.target.value = "";
+    if (files.length > 0) takeFiles(files);
+  });
+  $("folder").addEventListener("change", (event) => {
+    const files = Array.from(event.target.files || []);
+    event.target.value = "";
+    takeFiles(files, true);
   });
   $("image-choice").addEventListener("change", (event) => {
     state.image = Number(event.target.value);
@@ -1329,9 +1668,7 @@ function start() {
     event.preventDefault();
     depth = 0;
     document.body.classList.remove("dragging");
-    const chosen = firstFile(event.dataTransfer && event.dataTransfer.files);
-    if (chosen) openFile(chosen.file, chosen.several);
-    else say(t().notAFile, true);
+    takeFiles(event.dataTransfer && event.dataTransfer.files);
   });
   loadModule().then(() => say(t().ready), (error) => say(t().startFailed(error.message), true));
 }

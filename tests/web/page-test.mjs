@@ -15,11 +15,14 @@
 // a chain gets a download of its own file that is native d88split's, whose
 // SHA-1 is the image's; an image d88split does not write gets its reason.
 // Choosing an image for the cuts gives d88list --image N's facts and what
-// quorbel writes of its part. d88split and d88list are taken from beside
-// QUORBEL.
+// quorbel writes of its part. A catalogue built from the test's disks is
+// matched as d88list --dat matches it, and kept whole while larger disks
+// are read; a broken one says where, as d88list does. Several disks, or a
+// folder, get d88list --summary's table, line for line, within the memory
+// of the largest file. d88split and d88list are taken from beside QUORBEL.
 //
 // node page-test.mjs PAGE QUORBEL DISKS WORK [SCREENSHOTS]
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
@@ -203,7 +206,8 @@ const disk = (name) => path.join(disks, name);
 {
   const { context, page, requests } = await openPage("en-US");
   check(await page.evaluate(() => document.documentElement.lang) === "en", "an English browser gets English");
-  check(await page.locator("input[type=file]").count() === 1, "one file chooser");
+  check(await page.locator("input[type=file]").count() === 2, "a chooser of files and one of a folder");
+  check(await page.getAttribute("#folder", "webkitdirectory") !== null, "the folder chooser takes a folder");
   const accept = await page.getAttribute("#file", "accept");
   for (const suffix of [".d88", ".d77", ".d68", ".88d"]) check(accept.includes(suffix), `the chooser accepts ${suffix}`);
 
@@ -365,15 +369,17 @@ const disk = (name) => path.join(disks, name);
   }
   await downloads(page, disk("looping-tracks.d88"));
 
-  // Two files dropped at once: the first is read, and the page says so.
+  // Two disks dropped at once: the summary of both.
   await page.evaluate(([first, second]) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([Uint8Array.from(atob(first), (c) => c.charCodeAt(0))], "first.d88"));
     transfer.items.add(new File([Uint8Array.from(atob(second), (c) => c.charCodeAt(0))], "second.d88"));
     document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
   }, [fs.readFileSync(disk("standard.d88")).toString("base64"), fs.readFileSync(disk("crc-error.d88")).toString("base64")]);
-  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("One file at a time"));
-  check((await page.textContent("#message")).startsWith("first.d88:"), "of two files dropped, the first is read");
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  check(await page.locator("#summary-table tbody tr").count() === 2 &&
+        (await page.textContent("#summary-counts")) === "2 images in 2 files: 0 identified, 2 unknown, 0 conflicts",
+        "two disks dropped together get the summary");
 
   // Drag and drop: the Japanese name, dropped onto the page.
   const bytes = fs.readFileSync(disk("ディスク.d88")).toString("base64");
@@ -434,14 +440,15 @@ const disk = (name) => path.join(disks, name);
   // The script's heap and the module's memory, which holds the file.
   const [heap, wasm, base] = await page.evaluate(() => [performance.memory.usedJSHeapSize,
                                                         module.exports.memory.buffer.byteLength,
-                                                        module.fileBase]);
+                                                        module.baseMemory]);
   const size = fs.statSync(disk("chain-64.d88")).size;
   const mib = (bytes) => (bytes / 1048576).toFixed(0);
   console.log(`the chain of 64 images (${mib(size)} MiB): ${seconds.toFixed(1)} s, ` +
               `script heap ${mib(heap)} MiB, module memory ${mib(wasm)} MiB`);
   check(heap + wasm < 3 * size + 32 * 1048576, "the page's memory stays below 3 times the file plus 32 MiB");
-  // The module's memory is its static storage and the file, no more: the module allocates nothing.
-  check(wasm - base - size < 65536, "the module's memory grew by the file alone");
+  // The module's memory is its static storage and the file's place, no
+  // more: each file's place is made anew only for a larger one.
+  check(wasm - base - size < 65536, `the module's memory grew by the file alone (${wasm - base - size} bytes more)`);
 
   // A file past the page's limit (sparse: no byte of it is read) gets its message.
   const huge = path.join(work, "huge.d88");
@@ -457,6 +464,236 @@ const disk = (name) => path.join(disks, name);
     await screenshot(page, "en.png");
   }
   check(requests.length === 0, `no network request (${requests.join(", ")})`);
+  await context.close();
+}
+
+// ---- Catalogues ---------------------------------------------------------------------
+// A software list built here from the test's disks: the standard disk as a
+// part, crc-error.d88's CRC32 with another SHA-1 (a conflict), op-missing.d88
+// as a bad dump, and the chain of 64 as a title's combined file in a
+// comment. The page tells it from the disks by its content, matches each
+// disk as d88list --dat does (the same lines as its text listing), keeps it
+// whole while larger disks are read, and says what is wrong with a broken
+// one as d88list does, in the page's language.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32Hex(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return ((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
+}
+const sha1Hex = (bytes) => crypto.createHash("sha1").update(bytes).digest("hex");
+const romOf = (name, bytes, sha1 = sha1Hex(bytes)) =>
+  `name="${name}" size="${bytes.length}" crc="${crc32Hex(bytes)}" sha1="${sha1}"`;
+{
+  const d88list = path.join(path.dirname(quorbel), "d88list");
+  const standard = fs.readFileSync(disk("standard.d88"));
+  const crcError = fs.readFileSync(disk("crc-error.d88"));
+  const opMissing = fs.readFileSync(disk("op-missing.d88"));
+  const chain = fs.readFileSync(disk("chain-64.d88"));
+  const list = `\ufeff<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE softwarelist SYSTEM "softwarelist.dtd">
+<softwarelist name="testlist" description="The test's disks">
+  <software name="standard">
+    <description>Standard &amp; Plain</description>
+    <part name="flop1" interface="floppy_5_25">
+      <feature name="part_id" value="Disk A"/>
+      <dataarea name="flop" size="${standard.length}"><rom ${romOf("standard.d88", standard)}/></dataarea>
+    </part>
+  </software>
+  <software name="damaged">
+    <description>Damaged</description>
+    <part name="flop1" interface="floppy_5_25">
+      <dataarea name="flop" size="${crcError.length}"><rom ${romOf("crc-error.d88", crcError, "0".repeat(40))}/></dataarea>
+    </part>
+  </software>
+  <software name="missing">
+    <description>Missing</description>
+    <part name="flop1" interface="floppy_5_25">
+      <dataarea name="flop" size="${opMissing.length}"><rom ${romOf("op-missing.d88", opMissing)} status="baddump"/></dataarea>
+    </part>
+  </software>
+  <software name="chain">
+    <description>Chain</description>
+    <!--rom ${romOf("chain-64.d88", chain)}-->
+  </software>
+</softwarelist>
+`;
+  // Named as no catalogue is: the page goes by the content.
+  const catalogue = path.join(work, "known-disks.bin");
+  fs.writeFileSync(catalogue, list);
+  const broken = path.join(work, "broken.xml");
+  fs.writeFileSync(broken, '<softwarelist name="broken">\n  <software name="x">\n    <description>X</description>\n');
+  // A disk whose name starts as XML does is still a disk.
+  const angled = path.join(work, "angled.d88");
+  fs.writeFileSync(angled, Buffer.concat([Buffer.from("<"), standard.subarray(1)]));
+  // d88list's own words for the broken catalogue, in each language.
+  const nativeError = (language) => spawnSync(path.resolve(d88list), ["--lang", language, "--dat", "broken.xml",
+    path.resolve(disk("standard.d88"))], { cwd: work, encoding: "utf8" }).stderr.split("\n")[0].replace(/^d88list: /, "");
+
+  const { context, page, requests } = await openPage("en-US");
+  // Chosen on its own after a disk: the disk shown is listed again with it.
+  await choose(page, disk("standard.d88"));
+  check(await page.locator("#images .catalogue li").count() === 0, "without a catalogue, no catalogue line");
+  const chooseTogether = async (files, catalogues) => {
+    await page.setInputFiles("#file", files);
+    await page.waitForFunction((n) => document.querySelectorAll("#catalogues li").length === n && !state.busy &&
+                               !document.querySelector("#message").textContent.endsWith("…"), catalogues, { timeout: 120000 });
+  };
+  await chooseTogether([catalogue], 1);
+  check((await page.textContent("#catalogues li")) === "known-disks.bin: 3 disks, matched against each disk read from now on.",
+        `the catalogue is told by its content and says its disks (${await page.textContent("#catalogues li")})`);
+  const lineOf = async (selector) => (await page.locator(selector).allTextContents()).join(" | ");
+  const listing = () => page.textContent("#listing");
+  const standardLine = 'catalogue: "Standard & Plain", disk flop1 (Disk A), in testlist';
+  check(await lineOf("#images .catalogue li[data-kind='match']") === standardLine,
+        `the disk shown is matched by entry and part (${await lineOf("#images .catalogue li")})`);
+  check((await listing()).includes(`  ${standardLine}`), "the text listing says the same");
+  check((await jsonFacts(page)).images[0].catalogue.matches[0].partId === "Disk A", "the saved JSON has the match");
+
+  // The chain, larger than every file so far: matched whole by the comment.
+  await choose(page, disk("chain-64.d88"));
+  const wholeLine = 'catalogue: "Chain", file "chain-64.d88", in testlist';
+  check(await lineOf("#file-catalogue li[data-kind='match']") === `whole file: ${wholeLine}`,
+        `the combined entry in a comment matches the whole file (${await lineOf("#file-catalogue li")})`);
+  check((await listing()).includes(`  ${wholeLine}`), "the text listing matches the whole file the same");
+  check(await page.locator("#images .catalogue li[data-kind='none']").count() === 64 &&
+        (await page.textContent("#images .catalogue li")) === "catalogue: no entry with these hashes (1 catalogue, 3 disks)",
+        "each image of the chain has the line of no entry");
+  const [wasm, base] = await page.evaluate(() => [module.exports.memory.buffer.byteLength, module.baseMemory]);
+  console.log(`with a catalogue of ${list.length} bytes and the chain of ${chain.length}: the module grew by ${wasm - base} bytes`);
+  check(wasm - base - chain.length < 65536 + 4 * list.length,
+        "the module's memory grew by the file and the catalogue alone");
+
+  // The catalogue outlived the larger disk's place: the standard disk still matches.
+  await choose(page, disk("standard.d88"));
+  check(await lineOf("#images .catalogue li") === standardLine, "after a larger disk, the catalogue still matches");
+  await choose(page, disk("crc-error.d88"));
+  const conflict = await lineOf("#images .catalogue li[data-kind='conflict']");
+  check(conflict === 'catalogue conflict: "Damaged", disk flop1, in testlist: its CRC32 agrees, its other hashes do not',
+        `a CRC-only agreement is a conflict (${conflict})`);
+  check((await listing()).includes(conflict), "the text listing says the conflict the same");
+  await choose(page, disk("op-missing.d88"));
+  check((await lineOf("#images .catalogue li")).endsWith("in testlist; listed as a bad dump"), "a bad dump is said");
+
+  // Several disks with the catalogue: the summary's catalogue column and
+  // its counts, as d88list --summary --dat gives them.
+  const summaryDisks = ["standard.d88", "crc-error.d88", "gap.d88"].map(disk);
+  await page.setInputFiles("#file", summaryDisks);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  const column = await page.locator("#summary-table tbody tr td:last-child").allTextContents();
+  check(column.length === 3 && column[0] === '"Standard & Plain", disk flop1 (Disk A), in testlist' &&
+        column[1].startsWith('catalogue conflict: "Damaged"') && column[2] === "unknown",
+        `the summary's catalogue column says the match, the conflict and the unknown (${column.join(" | ")})`);
+  const summaryCounts = execFileSync(path.resolve(d88list), ["--summary", "--dat", catalogue, ...summaryDisks], { encoding: "utf8" })
+    .split("\n").find((line) => line.includes("images in"));
+  check((await page.textContent("#summary-counts")) === summaryCounts, `the summary's counts are d88list's (${summaryCounts})`);
+
+  // A broken catalogue and a disk together: the disk is read, the catalogue
+  // gets d88list's message with its line and column, in the page's language.
+  await chooseTogether([broken, angled], 2);
+  const brokenSaid = await page.textContent("#catalogues li.error");
+  check(brokenSaid === nativeError("en") && /^catalogue broken\.xml:\d+:\d+: /.test(brokenSaid),
+        `a broken catalogue says where, as d88list does (${brokenSaid}; d88list: ${nativeError("en")})`);
+  check((await page.textContent("#message")).startsWith("angled.d88:") &&
+        (await page.textContent("#message")).includes(brokenSaid), "the disk is read, and the message says the catalogue failed");
+  check(await page.locator("#cuts a[download]").count() === 3, "a disk whose name starts with \"<\" is a disk");
+  await downloads(page, angled);
+  await page.click("button[data-lang='ja']");
+  check((await page.textContent("#catalogues li.error")) === nativeError("ja"),
+        `the broken catalogue's message follows the language (${await page.textContent("#catalogues li.error")})`);
+  check((await page.textContent("#catalogues li.loaded")).includes("ディスク 3 枚"), "the loaded catalogue is said in Japanese");
+  const japanese = await lineOf("#images .catalogue li");
+  check(japanese === "カタログ: このハッシュ値のエントリはありません (カタログ 1 件、ディスク 3 枚)。" &&
+        (await listing()).includes(japanese), `the catalogue line is Japanese, as the Japanese listing says it (${japanese})`);
+  if (screenshots) await screenshot(page, "catalogue.png");
+  check(requests.length === 0, "no network request with catalogues");
+  await context.close();
+}
+
+// ---- Several disks at once: the summary ------------------------------------------
+// A folder of disks, chosen through the folder chooser: the page's table is
+// d88list --summary's JSON Lines over the same folder, row for row, with
+// its counts and its groups of the same data under other headers; a file
+// the browser cannot read gets its row and the rest go on; each row opens
+// its disk's page; the module's memory is that of the largest file.
+{
+  const d88list = path.join(path.dirname(quorbel), "d88list");
+  const folder = path.join(work, "collection");
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, "b"), { recursive: true });
+  const standard = fs.readFileSync(disk("standard.d88"));
+  fs.writeFileSync(path.join(folder, "a.d88"), standard);
+  fs.copyFileSync(disk("crc-error.d88"), path.join(folder, "b", "crc-error.d88"));
+  // The same data under another name in its header.
+  fs.writeFileSync(path.join(folder, "b", "renamed.D88"), Buffer.concat([Buffer.from("RENAMED"), standard.subarray(7)]));
+  // After the folder b: d88list searches a folder's entries in the order of their names.
+  fs.copyFileSync(disk("chain-64.d88"), path.join(folder, "b.d88"));
+  fs.writeFileSync(path.join(folder, "notes.txt"), "not a disk\n");
+  const native = (format) => execFileSync(path.resolve(d88list), ["--summary", ...(format ? [format] : []), "collection"],
+                                          { cwd: work, encoding: "utf8" });
+  const nativeLines = native("--json").trim().split("\n").map((line) => JSON.parse(line));
+  const nativeCounts = native(null).split("\n").find((line) => line.includes("images in"));
+
+  const { context, page, requests } = await openPage("en-US");
+  await page.setInputFiles("#folder", folder);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"),
+                             null, { timeout: 120000 });
+  const listed = await page.evaluate(() => [...state.summary.rows.map(({ unreadable, ...row }) => row), state.summary.end]);
+  check(JSON.stringify(listed) === JSON.stringify(nativeLines),
+        `the summary is d88list --summary's, line for line (${listed.length} lines, d88list ${nativeLines.length})`);
+  check(await page.locator("#summary-table tbody tr").count() === nativeLines.length - 1, "one row for each image");
+  check((await page.locator("#summary-table tbody tr td:first-child").allTextContents()).slice(0, 4).join(" ") ===
+        "collection/a.d88 collection/b/crc-error.d88 collection/b/renamed.D88 collection/b.d88",
+        "the rows come in d88list's order of the folder, and the text file is passed over");
+  check((await page.textContent("#summary-counts")) === nativeCounts, `the counts are d88list's (${nativeCounts})`);
+  const groups = await page.locator("#summary-groups li").allTextContents();
+  check(groups.length === 1 && groups[0] === "same data under other headers: collection/a.d88, image 0, collection/b/renamed.D88, image 0",
+        `the same data under other headers is grouped (${groups.join(" | ")})`);
+  const crcRow = page.locator("#summary-table tbody tr").nth(1);
+  check(await crcRow.locator("td[data-verdict='incomplete']").count() === 1, "a row shows its cuts' verdicts");
+  const [wasm, base] = await page.evaluate(() => [module.exports.memory.buffer.byteLength, module.baseMemory]);
+  const largest = fs.statSync(disk("chain-64.d88")).size;
+  console.log(`the summary of the folder: the module grew by ${wasm - base} bytes, the largest file is ${largest}`);
+  check(wasm - base - largest < 1048576, "the module's memory is the largest file's, not the folder's");
+
+  // Each row opens its disk's page.
+  await crcRow.locator("button").click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("crc-error.d88:"));
+  check(await page.isVisible("#result") && await page.locator("#cuts a[download]").count() === 3, "a row opens its disk's page");
+  await downloads(page, disk("crc-error.d88"));
+
+  // A file that the browser cannot read among others: its row says so, the rest are listed.
+  await page.evaluate(([first, second]) => {
+    const bytes = (data) => Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const gone = new File([new Uint8Array(1000)], "gone.d88");
+    gone.slice = () => ({ arrayBuffer: () => Promise.reject(new DOMException("gone", "NotReadableError")) });
+    takeFiles([new File([bytes(first)], "one.d88"), gone, new File([bytes(second)], "two.d88")]);
+  }, [standard.toString("base64"), fs.readFileSync(disk("mixed.d88")).toString("base64")]);
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("the summary is below"));
+  const rows = await page.locator("#summary-table tbody tr").allTextContents();
+  check(rows.length === 3 && rows[1] === "gone.d88the browser could not read this file" && rows[2].startsWith("two.d88"),
+        `an unreadable file gets its row, and the rest go on (${rows.join(" | ")})`);
+  check((await page.textContent("#summary-counts")) === "2 images in 2 files: 0 identified, 2 unknown, 0 conflicts; errors: 1",
+        `the counts say the error (${await page.textContent("#summary-counts")})`);
+  check(await page.evaluate(() => document.querySelector("#message").classList.contains("error")), "the message marks the error");
+
+  // In Japanese: the table's words and its counts.
+  await page.click("button[data-lang='ja']");
+  check((await page.textContent("#summary-counts")) === "ファイル 2 個、ディスクイメージ 2 個: 識別 0、不明 2、食い違い 0。エラー 1 件。",
+        `the counts follow the language (${await page.textContent("#summary-counts")})`);
+  const englishInSummary = await page.evaluate(() => {
+    const shown = document.getElementById("summary-box").textContent;
+    return Object.keys(words.en).filter((key) => typeof words.en[key] === "string" && words.en[key].length >= 8 &&
+                                          words.en[key] !== words.ja[key] && shown.includes(words.en[key]));
+  });
+  check(englishInSummary.length === 0 && (await page.textContent("#summary-table tbody")).includes("ブラウザがこのファイルを読めませんでした"),
+        `the Japanese summary has no English words (${englishInSummary.join(", ")})`);
+  if (screenshots) await screenshot(page, "summary.png");
+  check(requests.length === 0, "no network request for the summary");
   await context.close();
 }
 
