@@ -344,28 +344,6 @@ TEST(D88ListCatalogueToolTest, TheCataloguesTextsAreEscaped) {
               "evil");
 }
 
-// The functions of `program` by address, from nm, to name the caller of an
-// allocation.
-std::map<unsigned long, std::string> functionsOf(const std::string& program) {
-    std::map<unsigned long, std::string> functions;
-    const std::string command = "nm -C --defined-only '" + program + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return functions;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        unsigned long address = 0;
-        char kind = 0;
-        int used = 0;
-        if (std::sscanf(line, "%lx %c %n", &address, &kind, &used) < 2) continue;
-        if (kind != 'T' && kind != 't' && kind != 'W' && kind != 'w') continue;
-        std::string name = line + used;
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        functions[address] = name;
-    }
-    pclose(pipe);
-    return functions;
-}
-
 // With --dat, d88list's own allocations are the catalogue set's alone; the
 // rest is the C library's, as without (D88ListViewsToolTest).
 TEST(D88ListCatalogueToolTest, OnlyTheCatalogueSetAllocates) {
@@ -387,22 +365,16 @@ TEST(D88ListCatalogueToolTest, OnlyTheCatalogueSetAllocates) {
         if (std::string(view) == "--lang") args.insert(args.begin() + 1, "ja");
         const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
         ASSERT_EQ(result.status, 0) << result.err;
-        const Bytes bytes = readFile(log);
         std::size_t own = 0;
-        for (const std::string& line : lines(std::string(bytes.begin(), bytes.end()))) {
-            if (line.find("/libc.so.6") != std::string::npos ||
-                line.find("/ld-linux") != std::string::npos)
-                continue;
+        for (const std::string& line : allocationsOutsideTheCLibrary(log)) {
             ++own;
             const bool inD88list = line.find(d88listPath()) != std::string::npos;
             EXPECT_TRUE(inD88list) << "allocated outside the C library and d88list: " << line;
             if (!inD88list) continue;
-            const unsigned long offset = std::stoul(line.substr(line.rfind(' ') + 1), nullptr, 16);
-            auto at = functions.upper_bound(offset);
-            ASSERT_NE(at, functions.begin()) << line;
-            --at;
-            EXPECT_EQ(at->second.rfind("catalog::", 0), 0u)
-                << "allocated outside the catalogue set: " << at->second;
+            const std::string function = allocatingFunction(functions, line);
+            ASSERT_NE(function, "") << line;
+            EXPECT_EQ(function.rfind("catalog::", 0), 0u)
+                << "allocated outside the catalogue set: " << function;
         }
         // The catalogue's bytes, its entries and the set's list at least.
         EXPECT_GE(own, 3u);

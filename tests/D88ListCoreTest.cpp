@@ -497,25 +497,6 @@ TEST(D88ListCoreTest, ADiskIsReadAboutOnceWhereverItsCutsFail) {
     }
 }
 
-// Headers with every note and no data: each record takes more bytes of the
-// text than of the file, and 48 tracks of 1024 of them pass the text's bound.
-Bytes diskPastTheTextsBound() {
-    D88ImageBuilder builder;
-    for (int track = 0; track < 48; ++track) {
-        std::vector<SectorRecord> records;
-        for (int i = 0; i < 1024; ++i) {
-            SectorRecord record = sector(255, 255, static_cast<std::uint8_t>(2 * i), 255, 0, 0);
-            record.deleted = 0xFF;
-            record.density = 0xFF;
-            record.status = 0xFF;
-            records.push_back(record);
-        }
-        records[0].data = Bytes(1, 0);  // not all empty: no unformatted track
-        builder.track(track, records);
-    }
-    return builder.build();
-}
-
 // What one listing gave, and what it cost.
 struct Listed {
     bool ok = false;

@@ -341,35 +341,13 @@ TEST(D88ListSummaryToolTest, UsageErrors) {
     }
 }
 
-// The functions of `program` by address, from nm, to name the caller of
-// an allocation.
-std::map<unsigned long, std::string> functionsByAddress(const std::string& program) {
-    std::map<unsigned long, std::string> functions;
-    const std::string command = "nm -C --defined-only '" + program + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return functions;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        unsigned long address = 0;
-        char kind = 0;
-        int used = 0;
-        if (std::sscanf(line, "%lx %c %n", &address, &kind, &used) < 2) continue;
-        if (kind != 'T' && kind != 't' && kind != 'W' && kind != 'w') continue;
-        std::string name = line + used;
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        functions[address] = name;
-    }
-    pclose(pipe);
-    return functions;
-}
-
 // d88list --summary allocates in its store alone, growth by doubling: a
 // few allocations for 200 files, and the rest is the C library's.
 TEST(D88ListSummaryToolTest, OnlyTheStoreAllocates) {
     const std::string shim = preloadShim();
     if (shim.empty())
         GTEST_SKIP() << "the preload library cannot run under sanitizers or a launcher";
-    const std::map<unsigned long, std::string> functions = functionsByAddress(d88listPath());
+    const std::map<unsigned long, std::string> functions = functionsOf(d88listPath());
     ASSERT_FALSE(functions.empty());
     TempDir dir;
     for (int k = 0; k < 200; ++k) {
@@ -385,22 +363,16 @@ TEST(D88ListSummaryToolTest, OnlyTheStoreAllocates) {
         if (std::string(view) == "--lang") args.insert(args.begin() + 2, "en");
         const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
         ASSERT_EQ(result.status, 0) << result.err;
-        const Bytes bytes = readFile(log);
         std::size_t own = 0;
-        for (const std::string& line : lines(std::string(bytes.begin(), bytes.end()))) {
-            if (line.find("/libc.so.6") != std::string::npos ||
-                line.find("/ld-linux") != std::string::npos)
-                continue;
+        for (const std::string& line : allocationsOutsideTheCLibrary(log)) {
             ++own;
             ASSERT_NE(line.find(d88listPath()), std::string::npos)
                 << "allocated outside the C library and d88list: " << line;
-            const unsigned long offset = std::stoul(line.substr(line.rfind(' ') + 1), nullptr, 16);
-            auto at = functions.upper_bound(offset);
-            ASSERT_NE(at, functions.begin()) << line;
-            --at;
-            const bool inStore = at->second.rfind("d88list::SummaryStore::", 0) == 0 ||
-                                 at->second.rfind("catalog::GrowingArray<", 0) == 0;
-            EXPECT_TRUE(inStore) << "allocated outside the summary's store: " << at->second;
+            const std::string function = allocatingFunction(functions, line);
+            ASSERT_NE(function, "") << line;
+            const bool inStore = function.rfind("d88list::SummaryStore::", 0) == 0 ||
+                                 function.rfind("catalog::GrowingArray<", 0) == 0;
+            EXPECT_TRUE(inStore) << "allocated outside the summary's store: " << function;
         }
         // The files, the paths, the names of a folder, their order, the
         // images, the groups: each grown a few times.

@@ -238,23 +238,7 @@ TEST(D88ListViewsToolTest, MapMarksATrackWhoseReadFailed) {
 // the file, is said once, where the listing stops.
 TEST(D88ListViewsToolTest, ListingCutIsSaidOnce) {
     TempDir dir;
-    // Headers with every note and no data: each record takes more bytes of
-    // the text than of the file. 48 tracks of 1024 of them pass the text's
-    // bound of 5 bytes a byte and 96 KiB.
-    D88ImageBuilder builder;
-    for (int track = 0; track < 48; ++track) {
-        std::vector<SectorRecord> records;
-        for (int i = 0; i < 1024; ++i) {
-            SectorRecord record = sector(255, 255, static_cast<std::uint8_t>(2 * i), 255, 0, 0);
-            record.deleted = 0xFF;
-            record.density = 0xFF;
-            record.status = 0xFF;
-            records.push_back(record);
-        }
-        records[0].data = Bytes(1, 0);  // not all empty: no unformatted track
-        builder.track(track, records);
-    }
-    const std::string disk = dir.put("disk.d88", builder.build());
+    const std::string disk = dir.put("disk.d88", diskPastTheTextsBound());
     const RunResult result = d88list({disk}, dir.path());
     EXPECT_EQ(result.status, 0);
     std::size_t said = 0;
@@ -324,16 +308,8 @@ TEST(D88ListViewsToolTest, OnlyTheCLibraryAllocates) {
         if (*run.view != '\0') args.insert(args.begin(), run.view);
         const RunResult result = runProgram(d88listPath(), args, dir.path(), options);
         ASSERT_EQ(result.status, 0);
-        const Bytes text = readFile(log);
-        const std::string lines(text.begin(), text.end());
-        std::size_t start = 0;
-        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            const std::string line = lines.substr(start, end - start);
-            EXPECT_TRUE(line.find("/libc.so.6") != std::string::npos ||
-                        line.find("/ld-linux") != std::string::npos)
-                << "allocated outside the C library: " << line;
-        }
+        for (const std::string& line : allocationsOutsideTheCLibrary(log))
+            ADD_FAILURE() << "allocated outside the C library: " << line;
     }
 }
 

@@ -795,15 +795,8 @@ TEST_F(D88SplitToolTest, OnlyTheCLibraryAllocates) {
     const RunResult result = split({inputs.put("disk.d88", concat(threeDisks())), "out"}, options);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_EQ(filesIn(work.file("out")).size(), 3u);
-    const Bytes text = readFile(log);
-    const std::string logged(text.begin(), text.end());
-    std::size_t start = 0;
-    for (std::size_t end; (end = logged.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = logged.substr(start, end - start);
-        const bool cLibrary = line.find("/libc.so.6") != std::string::npos ||
-                              line.find("/ld-linux") != std::string::npos;
-        EXPECT_TRUE(cLibrary) << "allocated outside the C library: " << line;
-    }
+    for (const std::string& line : allocationsOutsideTheCLibrary(log))
+        ADD_FAILURE() << "allocated outside the C library: " << line;
 }
 
 }  // namespace

@@ -762,13 +762,8 @@ TEST_F(QuorbelToolTest, OnlyTheCLibraryAllocates) {
     // The files are read and written through descriptors: the C library
     // allocates standard output's buffer, and that is all it must.
     EXPECT_GE(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = lines.substr(start, end - start);
-        const bool cLibrary = line.find("/libc.so.6") != std::string::npos ||
-                              line.find("/ld-linux") != std::string::npos;
-        EXPECT_TRUE(cLibrary) << "allocated outside the C library: " << line;
-    }
+    for (const std::string& line : allocationsOutsideTheCLibrary(log))
+        ADD_FAILURE() << "allocated outside the C library: " << line;
 }
 
 }  // namespace

@@ -167,6 +167,23 @@ Bytes D88ImageBuilder::build() const {
     return image;
 }
 
+Bytes diskPastTheTextsBound() {
+    D88ImageBuilder builder;
+    for (int track = 0; track < 48; ++track) {
+        std::vector<SectorRecord> records;
+        for (int i = 0; i < 1024; ++i) {
+            SectorRecord record = sector(255, 255, static_cast<std::uint8_t>(2 * i), 255, 0, 0);
+            record.deleted = 0xFF;
+            record.density = 0xFF;
+            record.status = 0xFF;
+            records.push_back(record);
+        }
+        records[0].data = Bytes(1, 0);  // not all empty: no unformatted track
+        builder.track(track, records);
+    }
+    return builder.build();
+}
+
 D88ImageBuilder standardDisk(int cylinders, int sectorsPerTrack, const std::vector<Chs>& missing,
                              const std::vector<Chs>& halved) {
     D88ImageBuilder disk;

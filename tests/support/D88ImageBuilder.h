@@ -85,6 +85,11 @@ D88ImageBuilder standardDisk(int cylinders = 40, int sectorsPerTrack = 5,
                              const std::vector<Chs>& missing = {},
                              const std::vector<Chs>& halved = {});
 
+// Headers with every note and no data: each record takes more bytes of the
+// listing's text than of the file, and 48 tracks of 1024 of them pass the
+// text's bound of 5 bytes a byte and 96 KiB.
+Bytes diskPastTheTextsBound();
+
 // Chains that lead back, so that images share bytes. `disk` is one built
 // image, its track table counted from its own start.
 //

@@ -215,6 +215,48 @@ std::string preloadShim() {
     return {};
 }
 
+std::vector<std::string> allocationsOutsideTheCLibrary(const std::string& log) {
+    const Bytes text = readFile(log);
+    const std::string logged(text.begin(), text.end());
+    std::vector<std::string> outside;
+    std::size_t start = 0;
+    for (std::size_t end; (end = logged.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = logged.substr(start, end - start);
+        if (line.find("/libc.so.6") == std::string::npos &&
+            line.find("/ld-linux") == std::string::npos)
+            outside.push_back(line);
+    }
+    return outside;
+}
+
+std::map<unsigned long, std::string> functionsOf(const std::string& program) {
+    std::map<unsigned long, std::string> functions;
+    const std::string command = "nm -C --defined-only '" + program + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return functions;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned long address = 0;
+        char kind = 0;
+        int used = 0;
+        if (std::sscanf(line, "%lx %c %n", &address, &kind, &used) < 2) continue;
+        if (kind != 'T' && kind != 't' && kind != 'W' && kind != 'w') continue;
+        std::string name = line + used;
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        functions[address] = name;
+    }
+    pclose(pipe);
+    return functions;
+}
+
+std::string allocatingFunction(const std::map<unsigned long, std::string>& functions,
+                               const std::string& line) {
+    const unsigned long offset = std::stoul(line.substr(line.rfind(' ') + 1), nullptr, 16);
+    auto at = functions.upper_bound(offset);
+    if (at == functions.begin()) return {};
+    return std::prev(at)->second;
+}
+
 RunOptions preadFault(long call, bool shortFirst) {
     RunOptions options;
     options.env = {{"LD_PRELOAD", preloadShim()}, {"QUORBEL_FAIL_PREAD", std::to_string(call)}};

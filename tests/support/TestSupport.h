@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,20 @@ std::vector<std::string> testLauncher();
 // fclose and pread on request, or empty when the tests cannot use it
 // (sanitizer and launcher runs bring allocators of their own).
 std::string preloadShim();
+
+// The allocations that the preload library logged in `log` and that neither
+// the C library nor the dynamic loader made: their log lines, each ending
+// with the caller's object and its offset there in hex.
+std::vector<std::string> allocationsOutsideTheCLibrary(const std::string& log);
+
+// The functions of `program` by address, from nm, to name the caller of an
+// allocation; empty when nm gives none.
+std::map<unsigned long, std::string> functionsOf(const std::string& program);
+
+// The function among `functions` that holds the caller of the allocation
+// logged in `line`, or "" when the caller comes before all of them.
+std::string allocatingFunction(const std::map<unsigned long, std::string>& functions,
+                               const std::string& line);
 
 // Options that preload the library into the program and make its pread
 // number `call` (counted from 1) fail with EIO; with `shortFirst`, that call
